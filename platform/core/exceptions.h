@@ -1,0 +1,125 @@
+#pragma once
+// The kinds of failure that the program tells apart when it reports them (see foundation/errors.h).
+// Everything is thrown by value and caught as CException at command, step and operation boundaries.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class CException : public std::exception
+{
+public:
+    const char* what() const noexcept override { return m_what.c_str(); }
+    // The name that reports give for a kind they do not know by name.
+    virtual const char* ClassName() const noexcept { return "CException"; }
+    // The exception's own words; empty when it has none.
+    virtual std::string GetErrorMessage() const { return m_what; }
+
+protected:
+    explicit CException(std::string what) : m_what(std::move(what)) {}
+
+private:
+    std::string m_what;
+};
+
+// A failure of the database engine: a code as the engine numbers it and a description in words.
+class CDaoException : public CException
+{
+public:
+    // The engine's code for an item that is not in its collection: the one error that means "absent".
+    static constexpr long ITEM_NOT_FOUND = 3265;
+
+    CDaoException(long errorCode, std::string description, long resultCode = 0)
+        : CException(description), m_errorCode(errorCode), m_description(std::move(description)),
+          m_resultCode(resultCode)
+    {
+    }
+    const char* ClassName() const noexcept override { return "CDaoException"; }
+    bool HasErrorInfo() const { return !m_description.empty(); }
+
+    long m_errorCode;
+    std::string m_description;
+    long m_resultCode;
+};
+
+class CArchiveException : public CException
+{
+public:
+    enum Cause : long
+    {
+        NONE = 0,
+        GENERIC = 1,
+        READ_ONLY = 2,
+        END_OF_FILE = 3,
+        WRITE_ONLY = 4,
+        BAD_INDEX = 5,
+        BAD_CLASS = 6,
+        BAD_SCHEMA = 7,
+    };
+    explicit CArchiveException(Cause cause, std::string fileName = {})
+        : CException("archive exception " + std::to_string(cause)), m_cause(cause), m_fileName(std::move(fileName))
+    {
+    }
+    const char* ClassName() const noexcept override { return "CArchiveException"; }
+
+    Cause m_cause;
+    std::string m_fileName;
+};
+
+class CFileException : public CException
+{
+public:
+    enum Cause : long
+    {
+        NONE = 0,
+        GENERIC = 1,
+        FILE_NOT_FOUND = 2,
+        BAD_PATH = 3,
+        TOO_MANY_OPEN_FILES = 4,
+        ACCESS_DENIED = 5,
+        INVALID_FILE = 6,
+        REMOVE_CURRENT_DIR = 7,
+        DIRECTORY_FULL = 8,
+        BAD_SEEK = 9,
+        HARD_IO = 10,
+        SHARING_VIOLATION = 11,
+        LOCK_VIOLATION = 12,
+        DISK_FULL = 13,
+        END_OF_FILE = 14,
+    };
+    CFileException(Cause cause, std::string fileName, int osError = 0)
+        : CException("file exception " + std::to_string(cause) + " on " + fileName), m_cause(cause),
+          m_fileName(std::move(fileName)), m_osError(osError)
+    {
+    }
+    const char* ClassName() const noexcept override { return "CFileException"; }
+    // The cause that an errno value stands for.
+    static Cause CauseFromErrno(int error);
+    // Throws the exception for an errno value.
+    [[noreturn]] static void ThrowErrno(int error, const std::string& fileName);
+
+    Cause m_cause;
+    std::string m_fileName;
+    int m_osError;
+};
+
+class CMemoryException : public CException
+{
+public:
+    CMemoryException() : CException("out of memory") {}
+    const char* ClassName() const noexcept override { return "CMemoryException"; }
+};
+
+// A failure reported by an automation peer.
+class COleDispatchException : public CException
+{
+public:
+    explicit COleDispatchException(std::string description, long code = 0)
+        : CException(description), m_description(std::move(description)), m_code(code)
+    {
+    }
+    const char* ClassName() const noexcept override { return "COleDispatchException"; }
+
+    std::string m_description;
+    long m_code;
+};
