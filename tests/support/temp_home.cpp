@@ -1,10 +1,21 @@
 #include "tests/support/temp_home.h"
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
+
+namespace {
+
+constexpr const char* VARIABLES[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                     "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
+
+} // namespace
 
 CTempHome::CTempHome()
 {
+    for (const char* name : VARIABLES)
+        if (const char* value = std::getenv(name))
+            m_saved[name] = value;
     std::string pattern = (std::filesystem::temp_directory_path() / "quorin-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary home");
@@ -22,6 +33,12 @@ CTempHome::CTempHome()
 
 CTempHome::~CTempHome()
 {
+    for (const char* name : VARIABLES) {
+        if (const auto saved = m_saved.find(name); saved != m_saved.end())
+            setenv(name, saved->second.c_str(), 1);
+        else
+            unsetenv(name);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A fresh home folder for one test: HOME, the XDG folders and TMPDIR point into it while it lives, and it is
-// removed afterwards, so tests can run side by side.
+// removed afterwards (the variables restored), so tests can run side by side.
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 class CTempHome
@@ -19,4 +20,5 @@ public:
 
 private:
     std::filesystem::path m_path;
+    std::map<std::string, std::string> m_saved;
 };

@@ -1,0 +1,160 @@
+#include "foundation/file_utils.h"
+
+#include "foundation/errors.h"
+#include "platform/core/temp_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// An open descriptor that closes itself.
+class CFd
+{
+public:
+    explicit CFd(int fd) : m_fd(fd) {}
+    ~CFd()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+bool Fail(int error, const std::string& path, bool report)
+{
+    if (report)
+        ReportFileException(CFileException(CFileException::CauseFromErrno(error), path, error));
+    return false;
+}
+
+} // namespace
+
+bool CopyFileOverwrite(const std::string& source, const std::string& target)
+{
+    std::error_code error;
+    return std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error) &&
+           !error;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return !path.empty() && lstat(path.c_str(), &info) == 0;
+}
+
+bool RemoveFile(const std::string& path, bool report)
+{
+    if (unlink(path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    return Fail(errno, path, report);
+}
+
+bool RenameFile(const std::string& oldPath, const std::string& newPath, bool report)
+{
+    if (std::rename(oldPath.c_str(), newPath.c_str()) == 0)
+        return true;
+    return Fail(errno, oldPath, report);
+}
+
+bool WriteBufferFile(const std::string& path, std::span<const std::uint8_t> bytes, bool report)
+{
+    const CFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!file.IsOpen()) {
+        if (report)
+            NotifyUser("Unable to open file '" + path + "' while saving pointer.", MB_ICONEXCLAMATION);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            CFileException::ThrowErrno(errno, path);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool WriteTextFile(const std::string& path, std::string_view text, bool report)
+{
+    return WriteBufferFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), report);
+}
+
+bool ReadFileBytes(const std::string& path, bool addTerminator, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    const CFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info
+    {
+    };
+    if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            bytes.clear();
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    if (addTerminator)
+        bytes.push_back(0);
+    return true;
+}
+
+bool ReadTextFile(const std::string& path, std::string& text)
+{
+    std::vector<std::uint8_t> bytes;
+    const bool ok = ReadFileBytes(path, false, bytes);
+    text.assign(bytes.begin(), bytes.end());
+    return ok;
+}
+
+std::string GetFolderPart(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0)
+        return {};
+    return std::string(path.substr(0, slash + 1));
+}
+
+std::string GetFileNamePart(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.find('.') == std::string_view::npos ? std::string() : std::string(name);
+}
+
+std::string StripExtension(std::string_view path)
+{
+    const auto dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return {};
+    return std::string(path.substr(0, dot));
+}
+
+std::string MakeTempFileName(std::string_view folder, std::string_view extension)
+{
+    return UniqueTempName(folder.empty() ? std::string_view(PrivateTempFolder()) : folder,
+                          extension.empty() ? std::string_view("tmp") : extension);
+}
