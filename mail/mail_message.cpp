@@ -1,0 +1,80 @@
+#include "mail/mail_message.h"
+
+#include "foundation/errors.h"
+#include "foundation/file_utils.h"
+
+CMailAttachment::CMailAttachment(int position, std::string fileName, std::string path)
+    : m_position(position), m_fileName(std::move(fileName)), m_path(std::move(path))
+{
+}
+
+CMailAttachment::~CMailAttachment()
+{
+    if (!m_path.empty())
+        RemoveFile(m_path, false);
+}
+
+CMailMessage::CMailMessage() = default;
+
+void CMailMessage::Clear()
+{
+    m_body.clear();
+    m_sender.clear();
+    m_recipient.clear();
+    m_displayName.clear();
+    m_subject.clear();
+    m_messageType.clear();
+    m_messageId.clear();
+    m_received = 0;
+    m_date = CDateTime();
+    m_errorCode = MAIL_SUCCESS;
+    m_unread = 0;
+    m_sent = 0;
+    m_receiptRequested = 0;
+    m_attachments.SetSize(0);
+}
+
+void CMailMessage::AddAttachmentFile(const std::string& path, const std::string& fileName, int position)
+{
+    if (!FileExists(path))
+        ThrowKSException("Unable to find attachment '" + path + "'.");
+    m_attachments.Add(std::make_unique<CMailAttachment>(position, fileName, path));
+}
+
+bool CMailMessage::AddAttachmentFromText(const std::string& text, const std::string& fileName, int position)
+{
+    return AddAttachmentFromBytes(std::vector<std::uint8_t>(text.begin(), text.end()), fileName, position);
+}
+
+bool CMailMessage::AddAttachmentFromBytes(const std::vector<std::uint8_t>& bytes, const std::string& fileName,
+                                          int position)
+{
+    auto attachment = std::make_unique<CMailAttachment>(position, fileName, MakeTempFileName());
+    const std::string path = attachment->m_path;
+    m_attachments.Add(std::move(attachment));
+    try {
+        return WriteBufferFile(path, bytes, true);
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        return false;
+    }
+}
+
+void NormalizeMailText(std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            out += ' ';
+        } else if (c == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            out += "\r\n";
+        } else if (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+            out += "\r\n";
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    text = std::move(out);
+}
