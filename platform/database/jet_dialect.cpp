@@ -388,7 +388,7 @@ std::optional<JetSimpleSelect> CJetStatement::SimpleSelect(const JetBooleans& bo
     const std::size_t tableEnd = std::min(where, order);
     if (tableEnd != from + 2 || (m_tokens[from + 1].kind != NAME && m_tokens[from + 1].kind != BRACKETED))
         return std::nullopt;
-    if (order != end && where > order)
+    if (order != end && where != end && where > order)
         return std::nullopt;
     if (order != end && (order + 1 >= end || Lower(m_tokens[order + 1].text) != "by"))
         return std::nullopt;
