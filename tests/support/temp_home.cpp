@@ -12,6 +12,11 @@ CTempHome::CTempHome()
     for (const char* folder : {"config", "data", "cache", "runtime", "tmp"})
         std::filesystem::create_directories(m_path / folder);
     std::filesystem::permissions(m_path / "runtime", std::filesystem::perms::owner_all);
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const char* value = getenv(name);
+        m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
     setenv("HOME", m_path.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (m_path / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (m_path / "data").c_str(), 1);
@@ -22,6 +27,12 @@ CTempHome::CTempHome()
 
 CTempHome::~CTempHome()
 {
+    for (const auto& [name, value] : m_saved) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }

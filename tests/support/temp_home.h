@@ -3,7 +3,10 @@
 // removed afterwards, so tests can run side by side.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CTempHome
 {
@@ -19,4 +22,6 @@ public:
 
 private:
     std::filesystem::path m_path;
+    // The variables as they were, put back afterwards, so that the next home is made where the first was.
+    std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
 };
