@@ -23,10 +23,15 @@ public:
             m_bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
         return *this;
     }
-    // A short counted string: one length byte.
+    // A counted string: one length byte, or 0xFF and a 16-bit length from 255 characters on.
     CArchiveBytes& Str(std::string_view text)
     {
-        m_bytes.push_back(static_cast<std::uint8_t>(text.size()));
+        if (text.size() < 0xFF) {
+            m_bytes.push_back(static_cast<std::uint8_t>(text.size()));
+        } else {
+            m_bytes.push_back(0xFF);
+            U16(static_cast<std::uint16_t>(text.size()));
+        }
         m_bytes.insert(m_bytes.end(), text.begin(), text.end());
         return *this;
     }
