@@ -7,6 +7,7 @@
 
 #include "engine/model/dao_field_def.h"
 #include "platform/core/archive.h"
+#include "platform/core/variant.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,16 @@
 #include <string_view>
 
 class RichText;
+
+// The record whose stored answers a message shows; the data record set offers it.
+class FieldValueSource
+{
+public:
+    virtual ~FieldValueSource() = default;
+    virtual bool IsOpen() const = 0;
+    // The value of the named column in the current record. Throws CDaoException when it cannot be read.
+    virtual CVariant GetFieldValue(const std::string& column) = 0;
+};
 
 enum TargetKind : int
 {
@@ -204,6 +215,10 @@ public:
     bool GetFieldInfo(CFieldDesc* desc, DaoFieldDef* def) const;
     // The owner's delimiter pair; false, and two empty texts, without an owner.
     bool GetDelimiters(std::string& opening, std::string& closing) const;
+    // The response's stored answer as a message shows it ("X", "Y", a number, a text). Without a record the
+    // result is the placeholder "<FIELD:name:type:number>". A value that cannot be shown gives
+    // "<<<ERROR: Field Value =type>>>" and false, after a warning box when warn is set.
+    bool FormatFieldValue(FieldValueSource* record, std::string& result, bool warn) const;
 
     // Stored and copied; nothing sets it.
     std::int32_t m_reserved = 0;
