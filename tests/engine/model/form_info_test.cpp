@@ -326,3 +326,28 @@ TEST(FormInfoFields, LoadingRenumbersStoredNumbers)
     Load(form, bytes);
     EXPECT_EQ(dynamic_cast<CQNResponse&>(*form.m_targets.GetAt(2)).m_number, 2);
 }
+
+TEST(FormInfoArchive, DamagedBytesLoadSoundlyOrThrow)
+{
+    const Bytes good = SmallFormBytes();
+    for (std::size_t offset = 0; offset < good.size(); ++offset) {
+        for (const std::uint8_t value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+            Bytes bytes = good;
+            bytes[offset] = value;
+            CFormInfo form;
+            try {
+                Load(form, bytes);
+            } catch (const CArchiveException&) {
+                continue;
+            }
+            for (const CQNTarget* target : form.m_targets) {
+                ASSERT_NE(target, nullptr);
+                EXPECT_LT(static_cast<std::size_t>(target->m_markerPos), form.m_templateText.size()) << offset;
+                EXPECT_LE(static_cast<std::size_t>(target->m_textPos), form.m_messageText.size()) << offset;
+                std::string error;
+                target->Validate(error);
+                target->GetName();
+            }
+        }
+    }
+}
