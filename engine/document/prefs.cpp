@@ -1,6 +1,6 @@
 #include "engine/document/prefs.h"
 
-#include "engine/model/schema_version.h"
+#include "foundation/serialization.h"
 
 const char* const DEFAULT_RELAY_URL = "http://localhost/cgi-bin/quorin-relay";
 

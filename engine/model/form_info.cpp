@@ -1,6 +1,6 @@
 #include "engine/model/form_info.h"
 
-#include "engine/model/schema_version.h"
+#include "foundation/serialization.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/model/target.h"
 
 #include "engine/model/rich_text.h"
-#include "engine/model/schema_version.h"
+#include "foundation/serialization.h"
 #include "platform/core/format.h"
 
 #include <algorithm>
