@@ -197,11 +197,11 @@ CFtpClient::~CFtpClient()
 void CFtpClient::Connect(const CFtpLogin& login)
 {
     if (m_transferring) {
-        Queue(ErrorNotice{FTPERROR_BUSY, "An action is already under way."});
+        Refuse(FTPERROR_BUSY, "An action is already under way.");
         return;
     }
     if (m_connected) {
-        Queue(ErrorNotice{FTPERROR_ALREADY_CONNECTED, "Already connected."});
+        Refuse(FTPERROR_ALREADY_CONNECTED, "Already connected.");
         return;
     }
     m_action = FTPACTION_CONNECT;
@@ -260,7 +260,7 @@ void CFtpClient::Connect(const CFtpLogin& login)
 void CFtpClient::Upload(const std::string& localPath, const std::string& remotePath)
 {
     if (m_transferring) {
-        Queue(ErrorNotice{FTPERROR_BUSY, "An action is already under way."});
+        Refuse(FTPERROR_BUSY, "An action is already under way.");
         return;
     }
     m_action = FTPACTION_UPLOAD;
@@ -417,6 +417,13 @@ void CFtpClient::Fail(std::int32_t code, const std::string& text, FtpAction fini
     Log(text);
     Queue(ErrorNotice{code, text});
     Queue(DoneNotice{finished});
+}
+
+void CFtpClient::Refuse(std::int32_t code, const std::string& text)
+{
+    m_error = code;
+    Log(text);
+    Queue(ErrorNotice{code, text});
 }
 
 void CFtpClient::LoseConnection(std::int32_t code, const std::string& text)

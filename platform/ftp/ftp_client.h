@@ -125,6 +125,9 @@ private:
     bool StartTransfer(const std::string& url);
     void FinishTransfer(int result);
     void Fail(std::int32_t code, const std::string& text, FtpAction finished);
+    // An action that cannot start while another runs or the connection stands: an error, and the action under
+    // way goes on.
+    void Refuse(std::int32_t code, const std::string& text);
     void LoseConnection(std::int32_t code, const std::string& text);
     void CloseConnections();
     void Log(const std::string& text);
