@@ -1,7 +1,11 @@
 #include "reports/ftp/ftp_control.h"
 
+namespace {
+
 // The dialog names its controls by their ids.
 constexpr const char* CONTROL_ID = "1321";
+
+} // namespace
 
 CFtp::CFtp(CFtpClient::Listener& listener, QObject* parent) : QObject(parent), m_client(listener)
 {

@@ -25,11 +25,37 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, user, password, exit_after, log_path = sys.argv[1:6]
+root, user, password, exit_after, log_path, certificate = sys.argv[1:7]
 exit_after = int(exit_after)
 logging.basicConfig(level=logging.CRITICAL)
 
-class Handler(FTPHandler):
+base = FTPHandler
+if certificate:
+    import warnings
+    warnings.simplefilter('ignore')
+    from OpenSSL import crypto
+    from pyftpdlib.handlers import TLS_FTPHandler
+    key = crypto.PKey()
+    key.generate_key(crypto.TYPE_RSA, 2048)
+    cert = crypto.X509()
+    cert.get_subject().CN = '127.0.0.1'
+    cert.set_serial_number(1)
+    cert.gmtime_adj_notBefore(-3600)
+    cert.gmtime_adj_notAfter(86400)
+    cert.set_issuer(cert.get_subject())
+    cert.set_pubkey(key)
+    cert.add_extensions([crypto.X509Extension(b'subjectAltName', False, b'IP:127.0.0.1'),
+                         crypto.X509Extension(b'basicConstraints', True, b'CA:TRUE')])
+    cert.sign(key, 'sha256')
+    with open(certificate, 'wb') as out:
+        out.write(crypto.dump_certificate(crypto.FILETYPE_PEM, cert))
+    with open(certificate + '.key', 'wb') as out:
+        out.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
+    base = TLS_FTPHandler
+    base.certfile = certificate
+    base.keyfile = certificate + '.key'
+
+class Handler(base):
     stored = 0
 
     def pre_process_command(self, line, cmd, arg):
@@ -54,7 +80,8 @@ server.serve_forever()
 } // namespace
 
 CFtpServer::CFtpServer(std::string root, Options options)
-    : m_root(std::move(root)), m_commandLog(m_root + ".commands.log"), m_options(std::move(options))
+    : m_root(std::move(root)), m_commandLog(m_root + ".commands.log"),
+      m_certificate(options.tls ? m_root + ".certificate.pem" : std::string()), m_options(std::move(options))
 {
     int out[2];
     if (pipe(out) != 0)
@@ -64,15 +91,11 @@ CFtpServer::CFtpServer(std::string root, Options options)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string exitAfter = std::to_string(m_options.exitAfterFiles);
-    std::vector<const char*> argv = {"/usr/bin/python3",
-                                     "-c",
-                                     SERVER_SCRIPT,
-                                     m_root.c_str(),
-                                     m_options.user.c_str(),
-                                     m_options.password.c_str(),
-                                     exitAfter.c_str(),
-                                     m_commandLog.c_str(),
-                                     nullptr};
+    std::vector<const char*> argv = {"/usr/bin/python3",     "-c",
+                                     SERVER_SCRIPT,          m_root.c_str(),
+                                     m_options.user.c_str(), m_options.password.c_str(),
+                                     exitAfter.c_str(),      m_commandLog.c_str(),
+                                     m_certificate.c_str(),  nullptr};
     const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);

@@ -15,6 +15,8 @@ public:
         std::string password = "Pa55-word!";
         // Quit without a word once this many files have been stored; 0: never.
         int exitAfterFiles = 0;
+        // Offer TLS with a certificate of its own for 127.0.0.1, which no system store trusts.
+        bool tls = false;
     };
 
     // Serves root (which must exist). Throws std::runtime_error when the server does not come up.
@@ -28,6 +30,8 @@ public:
     std::string Address() const;
     int Port() const { return m_port; }
     const Options& GetOptions() const { return m_options; }
+    // The certificate that a TLS server shows, for SSL_CERT_FILE; empty without TLS.
+    const std::string& CertificateFile() const { return m_certificate; }
     // Every command received so far, one a line, passwords included.
     std::string Commands() const;
 
@@ -37,6 +41,7 @@ public:
 private:
     std::string m_root;
     std::string m_commandLog;
+    std::string m_certificate;
     Options m_options;
     pid_t m_pid = -1;
     int m_port = 0;

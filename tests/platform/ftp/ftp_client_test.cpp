@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,55 @@ TEST_F(FtpClient, ServerThatGoesAwayEndsTheSession)
     m_recorder.events.clear();
     RunAction([&] { m_client.Disconnect(); });
     EXPECT_EQ(Describe(m_recorder.events), "done 9; ");
+}
+
+TEST_F(FtpClient, DisconnectAbortsTheUploadUnderWay)
+{
+    CFtpServer server(m_root);
+    const std::string big = MakeFile("big.htm", std::string(8 * 1024 * 1024, 'b'));
+
+    RunAction([&] { m_client.Connect(Login(server)); });
+    m_client.Upload(big, "big.htm");
+    m_client.Poll();
+    RunAction([&] { m_client.Disconnect(); });
+
+    EXPECT_EQ(Describe(m_recorder.events), "connected; done 5; disconnected; done 9; ");
+    EXPECT_FALSE(m_client.IsConnected());
+    // The next session starts afresh on a new connection.
+    m_recorder.events.clear();
+    RunAction([&] { m_client.Connect(Login(server)); });
+    RunAction([&] { m_client.Upload(big, "big.htm"); });
+    EXPECT_EQ(Describe(m_recorder.events), "connected; done 5; done 15; ");
+    EXPECT_EQ(fs::file_size(m_root + "/big.htm"), 8u * 1024 * 1024);
+}
+
+TEST_F(FtpClient, UsesTlsWhenOfferedAndTrustsOnlyKnownCertificates)
+{
+    CFtpServer::Options options;
+    options.tls = true;
+    CFtpServer server(m_root, options);
+    const char* saved = std::getenv("SSL_CERT_FILE");
+    const std::string previous = saved ? saved : "";
+
+    unsetenv("SSL_CERT_FILE");
+    RunAction([&] { m_client.Connect(Login(server)); });
+    EXPECT_EQ(Describe(m_recorder.events), "error 20601; done 1; ");
+    EXPECT_NE(server.Commands().find("AUTH "), std::string::npos) << server.Commands();
+    EXPECT_EQ(server.Commands().find("PASS"), std::string::npos) << "no login over an untrusted line";
+
+    // The test server cannot secure its data connections, so only the login is tried over TLS.
+    setenv("SSL_CERT_FILE", server.CertificateFile().c_str(), 1);
+    m_recorder.events.clear();
+    RunAction([&] { m_client.Connect(Login(server)); });
+    RunAction([&] { m_client.Disconnect(); });
+    if (saved)
+        setenv("SSL_CERT_FILE", previous.c_str(), 1);
+    else
+        unsetenv("SSL_CERT_FILE");
+
+    EXPECT_EQ(Describe(m_recorder.events), "connected; done 5; disconnected; done 9; ") << m_recorder.log;
+    EXPECT_NE(server.Commands().find("PROT P"), std::string::npos) << server.Commands();
+    EXPECT_NE(server.Commands().find("PASS"), std::string::npos);
 }
 
 } // namespace
