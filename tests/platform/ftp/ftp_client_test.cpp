@@ -143,6 +143,7 @@ TEST_F(FtpClient, UploadsOverOneLoginAndReportsEachStep)
     for (auto at = commands.find("USER "); at != std::string::npos; at = commands.find("USER ", at + 1))
         ++logins;
     EXPECT_EQ(logins, 1u) << commands;
+    EXPECT_NE(commands.find("QUIT"), std::string::npos) << "the session says goodbye";
 
     EXPECT_NE(m_recorder.log.find("PASS ********"), std::string::npos) << m_recorder.log;
     EXPECT_EQ(m_recorder.log.find(server.GetOptions().password), std::string::npos) << m_recorder.log;
