@@ -7,7 +7,8 @@
 #include <string>
 
 // Panes of the status line, as bits of a pane mask.
-enum StatusPane : std::uint32_t {
+enum StatusPane : std::uint32_t
+{
     PANE_MESSAGE = 1,
     PANE_PROGRESS = 2,
     PANE_COUNTER = 4,

@@ -1,5 +1,6 @@
 #include "mail/mail_settings.h"
 
+#include "foundation/serialization.h"
 #include "platform/core/data_protection.h"
 
 namespace {
@@ -28,13 +29,7 @@ void CMailSettings::Clear()
 void CMailSettings::Serialize(CArchive& archive)
 {
     std::uint16_t schema = SCHEMA;
-    if (archive.IsStoring()) {
-        archive << SCHEMA;
-    } else {
-        archive >> schema;
-        if (schema > SCHEMA)
-            archive.Fail(CArchiveException::BAD_SCHEMA);
-    }
+    SerializeSchemaVersion(SCHEMA, schema, archive);
     if (archive.IsStoring()) {
         archive << m_mailSystem << m_address;
         StoreSecret(archive, m_password);

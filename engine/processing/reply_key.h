@@ -1,0 +1,58 @@
+#pragma once
+// The reply key that every sent form carries twice, once before and once after the form's text: it names the
+// form, the record and the record's state when the message was composed. CQNFormKey finds and reads it in a
+// reply. A key is no proof of who sent a reply; it only says which form and row the reply is about.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum KeyStatus : std::int32_t
+{
+    KEYS_GOOD = 0,
+    KEYS_ONE_GOOD = 1,
+    KEYS_BAD = 2,
+    KEYS_NONE = 3,
+    KEYS_INVALID = 4,
+};
+
+// The version field of web-answer keys names the encoding of the answer data between the two copies.
+enum KeyDataEncoding : long
+{
+    KEYDATA_ARCHIVE = 1,
+    KEYDATA_HEXPAIRS = 2,
+};
+
+// "{####" or, closing, "####}".
+std::string GetReplyKeyMarker(bool closing);
+// The key body with its check sum, in its markers unless noWrap.
+std::string FormatReplyKey(bool noWrap, std::string_view formName, std::int32_t recordId, std::int32_t action,
+                           std::int32_t formIncluded, std::int32_t receiveCount, std::int32_t webFlag);
+// The low 16 bits of the sum of the bytes, each taken as a signed 8-bit value.
+std::uint16_t ReplyKeyCheckSum(std::string_view text);
+
+class CQNFormKey
+{
+public:
+    CQNFormKey() { Reset(); }
+    void Reset();
+    // Reads the eight fields of a key body (without markers) and checks the sum; a sum of 0 is not checked.
+    bool Parse(std::string_view keyBody);
+    // Finds the key in a message, looks for the closing copy, and sets the status and the body span. True when the
+    // first copy parsed or the closing copy was found.
+    bool Locate(std::string_view messageText);
+    std::string GetStatusText() const;
+
+    std::int32_t m_version = 0;
+    std::int32_t m_formIncluded = 0;
+    std::int32_t m_webFlag = 0;
+    std::int32_t m_action = 0;
+    KeyStatus m_status = KEYS_INVALID;
+    // The text between the line of the first copy and the closing copy; a length of 0 or less is an empty body
+    // (both copies on one line).
+    long m_bodyStart = 0;
+    long m_bodyLength = 0;
+    std::int32_t m_recordId = 0;
+    std::int32_t m_receiveCount = 0;
+    std::string m_formName;
+};

@@ -1,0 +1,129 @@
+#include "engine/web/web_answer.h"
+
+#include "foundation/serialization.h"
+#include "platform/core/format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+QN_IMPLEMENT_SERIAL(CWWWResponse, 1, false)
+QN_IMPLEMENT_SERIAL(CWWWForm, 1, false)
+
+namespace {
+
+constexpr std::uint16_t FORM_SCHEMA = 0;
+constexpr std::int32_t MAX_WAIT = 900;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string Trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+} // namespace
+
+void CWWWResponse::Serialize(CArchive& archive)
+{
+    if (archive.IsStoring())
+        archive << m_type << m_name << m_value;
+    else
+        archive >> m_type >> m_name >> m_value;
+}
+
+CWWWForm::CWWWForm()
+{
+    m_responses.SetMatch([](const std::string& name, const CWWWResponse& response) { return response.m_name == name; });
+}
+
+void CWWWForm::Serialize(CArchive& archive)
+{
+    std::uint16_t schema = FORM_SCHEMA;
+    SerializeSchemaVersion(FORM_SCHEMA, schema, archive);
+    if (archive.IsStoring())
+        archive << m_wait << m_formName << m_directory;
+    else
+        archive >> m_wait >> m_formName >> m_directory;
+    m_responses.Serialize(archive);
+}
+
+const std::string* CWWWForm::FindValue(std::string_view name) const
+{
+    const CWWWResponse* response = m_responses.Find(std::string(name));
+    return response ? &response->m_value : nullptr;
+}
+
+void CWWWForm::ParsePairs(std::string_view text, std::int32_t type)
+{
+    while (!text.empty()) {
+        const std::size_t equals = text.find('=');
+        if (equals == std::string_view::npos)
+            return;
+        const std::size_t amp = text.find('&', equals + 1);
+        std::string name(text.substr(0, equals));
+        std::string value(text.substr(equals + 1, amp == std::string_view::npos ? amp : amp - equals - 1));
+        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+        if (value.empty())
+            continue;
+        UrlDecode(name);
+        UrlDecode(value);
+        name = Trimmed(name);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        m_responses.Add(std::make_unique<CWWWResponse>(type, std::move(name), std::move(value)));
+    }
+}
+
+void CWWWForm::ReadCgiInput(std::string_view postedBody, std::string_view queryString)
+{
+    RemoveAllResponses();
+    ParsePairs(postedBody, WEB_FIELD_POSTED);
+    ParsePairs(queryString, WEB_FIELD_POSTED);
+    const std::string* form = FindValue("QN:FORM");
+    m_formName = form ? *form : std::string();
+    m_wait = 0;
+    if (const std::string* wait = FindValue("QN:WAIT")) {
+        std::int32_t seconds = 0;
+        const auto [end, error] = std::from_chars(wait->data(), wait->data() + wait->size(), seconds);
+        if (error == std::errc() && seconds >= 0 && seconds <= MAX_WAIT)
+            m_wait = seconds;
+    }
+}
+
+void UrlDecode(std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    text = std::move(out);
+}
+
+std::string WritePage(std::string_view text, std::string_view title)
+{
+    return Sprintf("Content-Type: text/html\n\n<head><title>%s</title></head>\n<body>\n<h1>%s</h1>\n%s<hr></body>\n",
+                   title, title, text);
+}

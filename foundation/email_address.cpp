@@ -1,0 +1,67 @@
+#include "foundation/email_address.h"
+
+namespace {
+
+constexpr struct
+{
+    char open;
+    char close;
+} BRACKETS[] = {{'<', '>'}, {'(', ')'}, {'{', '}'}, {'[', ']'}};
+
+bool IsAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool IsDomainChar(char c)
+{
+    return IsAsciiAlnum(c) || c == '_' || c == '%' || c == '.' || c == '-';
+}
+
+// Tagged addresses (ann+survey@) and names such as o'brien@ are common in local parts.
+bool IsLocalChar(char c)
+{
+    return IsDomainChar(c) || c == '+' || c == '\'';
+}
+
+bool HasDotAfterAt(std::string_view text)
+{
+    const std::size_t at = text.find('@');
+    return at != std::string_view::npos && text.find('.', at + 1) != std::string_view::npos;
+}
+
+} // namespace
+
+std::string ExtractEmailAddress(std::string_view displayText)
+{
+    for (const auto& pair : BRACKETS) {
+        const std::size_t open = displayText.find(pair.open);
+        if (open == std::string_view::npos)
+            continue;
+        const std::string_view rest = displayText.substr(open + 1);
+        const std::size_t close = rest.find(pair.close);
+        if (close == std::string_view::npos)
+            continue;
+        const std::string_view inside = rest.substr(0, close);
+        if (HasDotAfterAt(inside))
+            return std::string(inside);
+    }
+
+    const std::size_t at = displayText.find('@');
+    if (at == std::string_view::npos || at == 0 || displayText.find('.') == std::string_view::npos)
+        return {};
+    std::size_t first = at;
+    while (first > 0 && IsLocalChar(displayText[first - 1]))
+        --first;
+    // Quotes around an address are no part of it.
+    while (first < at && displayText[first] == '\'')
+        ++first;
+    std::size_t last = at + 1;
+    while (last < displayText.size() && IsDomainChar(displayText[last]))
+        ++last;
+    // A full stop that ends the sentence ends no address.
+    while (last > at + 1 && displayText[last - 1] == '.')
+        --last;
+    const std::string_view candidate = displayText.substr(first, last - first);
+    return HasDotAfterAt(candidate) ? std::string(candidate) : std::string();
+}

@@ -1,0 +1,167 @@
+#include "platform/core/atomic_file.h"
+
+#include "platform/core/exceptions.h"
+#include "tests/support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <linux/capability.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::span<const std::uint8_t> AsBytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Root may write anywhere; a test of refused access drops that power in its own process.
+void DropPrivileges()
+{
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    syscall(SYS_capset, &header, data);
+}
+
+// Runs the replacement in a child process, so that limits and lost privileges stay there; the cause of its
+// CFileException, or -1 when it succeeded.
+int CauseInChild(const std::function<void()>& prepare, const std::string& path, std::string_view bytes)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        prepare();
+        try {
+            WriteFileAtomically(path, AsBytes(bytes));
+            _exit(0);
+        } catch (const CFileException& e) {
+            _exit(100 + static_cast<int>(e.m_cause));
+        } catch (...) {
+            _exit(99);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status))
+        return -2;
+    return WEXITSTATUS(status) == 0 ? -1 : WEXITSTATUS(status) - 100;
+}
+
+} // namespace
+
+TEST(AtomicFile, ReplacesTheFileAndKeepsItsMode)
+{
+    CTempHome home;
+    const fs::path folder = home.Path() / "forms";
+    fs::create_directory(folder);
+    const std::string path = (folder / "Staff.qnf").string();
+
+    WriteFileAtomically(path, AsBytes("first"));
+    EXPECT_EQ(Contents(path), "first");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    WriteFileAtomically(path, AsBytes("second, longer"));
+    EXPECT_EQ(Contents(path), "second, longer");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"Staff.qnf"});
+}
+
+TEST(AtomicFile, FailureLeavesTheOldFileWholeAndNothingBeside)
+{
+    CTempHome home;
+    const fs::path folder = home.Path() / "forms";
+    const std::string path = (folder / "Staff.qnf").string();
+    const std::string big(64 * 1024, 'x');
+
+    const struct
+    {
+        const char* why;
+        std::function<void()> prepare;
+        CFileException::Cause cause;
+    } cases[] = {
+        {"disk full",
+         [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit = {4096, 4096};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         CFileException::DISK_FULL},
+        {"read-only folder",
+         [&] {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+             DropPrivileges();
+         },
+         CFileException::ACCESS_DENIED},
+        {"read-only file",
+         [&] {
+             fs::permissions(path, fs::perms::owner_read);
+             DropPrivileges();
+         },
+         CFileException::ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        WriteFileAtomically(path, AsBytes("the old form"));
+
+        EXPECT_EQ(CauseInChild(c.prepare, path, big), c.cause) << c.why;
+
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(Contents(path), "the old form") << c.why;
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"Staff.qnf"}) << c.why;
+    }
+}
+
+TEST(AtomicFile, MissingFolderIsReported)
+{
+    CTempHome home;
+    const std::string path = home / "no such folder/Staff.qnf";
+    try {
+        WriteFileAtomically(path, AsBytes("x"));
+        ADD_FAILURE() << "no exception";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::FILE_NOT_FOUND);
+        EXPECT_EQ(e.m_fileName, path);
+    }
+}
+
+TEST(AtomicFile, UncommittedFileLeavesNothingBehind)
+{
+    CTempHome home;
+    const fs::path folder = home.Path() / "forms";
+    fs::create_directory(folder);
+    const std::string path = (folder / "Staff.qnf").string();
+    WriteFileAtomically(path, AsBytes("kept"));
+    {
+        CAtomicFile file(path);
+        file.Write(AsBytes("abandoned halfway"));
+    }
+    EXPECT_EQ(Contents(path), "kept");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"Staff.qnf"});
+}

@@ -1,0 +1,283 @@
+#include "reports/ftp/ftp_dlg.h"
+#include "reports/ftp/ftp_error_table.h"
+
+#include "tests/support/ftp_server.h"
+#include "tests/support/notifications.h"
+#include "tests/support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int SESSION_LIMIT_MS = 60000;
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_reports";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+}
+
+template <class T>
+T* Control(QWidget& dialog, const char* id)
+{
+    T* control = dialog.findChild<T*>(QString::fromLatin1(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+class FtpDialog : public ::testing::Test
+{
+protected:
+    FtpDialog() : m_served(m_home / "served"), m_reports(m_home / "reports")
+    {
+        EnsureApplication();
+        fs::create_directories(m_served + "/site");
+        fs::create_directories(m_reports);
+        AddReport("index.htm", "<h1>Results</h1>");
+        AddReport("answers 1 (final) #2 & 50%.htm", "<p>odd</p>");
+        AddReport("LICENSE", "no extension");
+        AddReport("chart.gif", std::string(300 * 1024, 'g'));
+    }
+
+    void AddReport(const std::string& name, const std::string& content)
+    {
+        const std::string path = m_reports + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        // Written an hour ago, so that a session that just ended is later than every file.
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+
+    std::string Served(const std::string& name) const
+    {
+        std::ifstream file(m_served + "/site/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    bool AllServed() const
+    {
+        return Served("index.htm") == "<h1>Results</h1>" && Served("answers 1 (final) #2 & 50%.htm") == "<p>odd</p>" &&
+               Served("LICENSE") == "no extension" && Served("chart.gif").size() == 300 * 1024;
+    }
+
+    CFtpSettings SettingsFor(const CFtpServer& server) const
+    {
+        CFtpSettings settings;
+        settings.m_ftpLocalPath = m_reports + "/";
+        settings.m_ftpHost = server.Address();
+        settings.m_ftpUser = server.GetOptions().user;
+        settings.m_ftpPassword = server.GetOptions().password;
+        settings.m_ftpDirectory = "/site/";
+        return settings;
+    }
+
+    CTempHome m_home;
+    std::string m_served;
+    std::string m_reports;
+    CNotifications m_notifications;
+};
+
+TEST_F(FtpDialog, ManualSessionUploadsTheFolderTypedIn)
+{
+    CFtpServer server(m_served);
+    CFtpSettings settings;
+    settings.m_ftpLocalPath = m_reports + "/";
+    CFTPDlg dialog(settings, false);
+    dialog.show();
+
+    auto* connect = Control<QPushButton>(dialog, "1337");
+    auto* disconnect = Control<QPushButton>(dialog, "1338");
+    auto* log = Control<QPlainTextEdit>(dialog, "1310");
+    auto* lastUpload = Control<QLineEdit>(dialog, "1335");
+    EXPECT_EQ(Control<QLineEdit>(dialog, "1333")->text().toStdString(), m_reports + "/");
+    EXPECT_EQ(Control<QLineEdit>(dialog, "1331")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_TRUE(connect->isDefault());
+    EXPECT_FALSE(disconnect->isEnabled());
+    EXPECT_EQ(lastUpload->text(), QString());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("FTP Session"));
+    EXPECT_EQ(dialog.property("helpContext").toUInt(), 0x20000u + 235u);
+
+    QTest::keyClicks(Control<QLineEdit>(dialog, "1312"), QString::fromStdString(server.Address()));
+    QTest::keyClicks(Control<QLineEdit>(dialog, "1330"), QString::fromStdString(server.GetOptions().user));
+    QTest::keyClicks(Control<QLineEdit>(dialog, "1331"), QString::fromStdString(server.GetOptions().password));
+    QTest::keyClicks(Control<QLineEdit>(dialog, "1332"), QStringLiteral("/site/"));
+    QTest::mouseClick(connect, Qt::LeftButton);
+
+    EXPECT_EQ(settings.m_ftpHost, server.Address());
+    EXPECT_EQ(settings.m_ftpDirectory, "/site/");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lastUpload->text().isEmpty(); }, SESSION_LIMIT_MS))
+        << log->toPlainText().toStdString();
+    EXPECT_TRUE(AllServed());
+    EXPECT_TRUE(settings.m_lastFtpUpload.IsValid());
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_FALSE(disconnect->isEnabled());
+    EXPECT_EQ(Control<QProgressBar>(dialog, "1322")->value(), 0);
+    EXPECT_TRUE(m_notifications.m_boxes.empty());
+
+    const std::string text = log->toPlainText().toStdString();
+    for (const char* line :
+         {"Starting: Connecting\n", "Connected\n", "Starting: Disconnecting\n", "Disconnected\n", "PASS ********\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_NE(text.find("Starting: Uploading: '" + m_reports + "/LICENSE'.\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(server.GetOptions().password), std::string::npos) << text;
+
+    const QImage picture = dialog.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (const char* folder = std::getenv("QUORIN_TEST_PICTURES"))
+        picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/ftp-session.png"));
+
+    QTest::mouseClick(Control<QPushButton>(dialog, "1"), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(FtpDialog, AutomaticSessionUploadsThenSkipsWhenNothingIsNewer)
+{
+    CFtpServer server(m_served);
+    CFtpSettings settings = SettingsFor(server);
+
+    EXPECT_TRUE(RunFtpSession(true, settings));
+    EXPECT_TRUE(AllServed());
+    ASSERT_TRUE(settings.m_lastFtpUpload.IsValid());
+    const CDateTime first = settings.m_lastFtpUpload;
+
+    fs::remove(m_served + "/site/index.htm");
+    EXPECT_TRUE(RunFtpSession(true, settings));
+    EXPECT_FALSE(fs::exists(m_served + "/site/index.htm")) << "nothing was newer, so nothing went up";
+    EXPECT_EQ(settings.m_lastFtpUpload, first);
+
+    std::ofstream(m_reports + "/index.htm") << "<h1>Results</h1>";
+    EXPECT_TRUE(RunFtpSession(true, settings));
+    EXPECT_TRUE(AllServed());
+    EXPECT_TRUE(m_notifications.m_boxes.empty());
+}
+
+TEST_F(FtpDialog, FailedAutomaticSessionsKeepTheLastUploadTime)
+{
+    const struct
+    {
+        const char* why;
+        CFtpServer::Options server;
+        const char* password;
+        bool refusePort;
+        bool refuseFile;
+        std::string box;
+    } cases[] = {
+        {"wrong password", {}, "wrong", false, false, "Not logged in.  View the log window for more details."},
+        {"refused connection",
+         {},
+         nullptr,
+         true,
+         false,
+         "The requested connection has been refused by the remote host.  View the log window for more details."},
+        {"refused file",
+         {},
+         nullptr,
+         false,
+         true,
+         "Requested action not taken.  File unavailable (e.g., file not found, no access).  View the log window for "
+         "more details."},
+        {"server goes away", {"publisher", "Pa55-word!", 1}, nullptr, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_served + "/site");
+        fs::create_directories(m_served + "/site");
+        if (c.refuseFile)
+            fs::create_directories(m_served + "/site/index.htm");
+        m_notifications.m_boxes.clear();
+        CFtpServer server(m_served, c.server);
+        CFtpSettings settings = SettingsFor(server);
+        if (c.password)
+            settings.m_ftpPassword = c.password;
+        if (c.refusePort)
+            settings.m_ftpHost = "127.0.0.1:" + std::to_string(CFtpServer::UnusedPort());
+
+        EXPECT_FALSE(RunFtpSession(true, settings)) << c.why;
+        EXPECT_FALSE(settings.m_lastFtpUpload.IsValid()) << c.why;
+        ASSERT_FALSE(m_notifications.m_boxes.empty()) << c.why;
+        if (!c.box.empty()) {
+            EXPECT_EQ(m_notifications.m_boxes.front().text, c.box) << c.why;
+        }
+        EXPECT_EQ(m_notifications.m_boxes.front().type, unsigned(MB_ICONINFORMATION | MB_HELP)) << c.why;
+        EXPECT_EQ(m_notifications.m_boxes.front().helpContext, 10002u) << c.why;
+        if (c.refuseFile) {
+            EXPECT_EQ(Served("LICENSE"), "no extension") << "the other files still go up";
+        }
+    }
+}
+
+TEST_F(FtpDialog, AutomaticSessionWithoutFilesWaitsForTheOperator)
+{
+    CFtpServer server(m_served);
+    CFtpSettings settings = SettingsFor(server);
+    settings.m_ftpLocalPath = m_home / "empty/";
+    // The operator closes the dialog once the box has been shown.
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog && !m_notifications.m_boxes.empty())
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    operatorHand.start(10);
+
+    EXPECT_TRUE(RunFtpSession(true, settings));
+    ASSERT_EQ(m_notifications.m_boxes.size(), 1u);
+    EXPECT_EQ(m_notifications.m_boxes[0].text, "No FTP files were found to upload.  Check local path settings.");
+    EXPECT_FALSE(settings.m_lastFtpUpload.IsValid());
+    EXPECT_EQ(server.Commands(), "");
+}
+
+TEST_F(FtpDialog, BrowseChoosesTheFolderAndClearEmptiesIt)
+{
+    CFtpSettings settings;
+    CFTPDlg dialog(settings, false);
+    dialog.SetFolderChooser([&](QWidget*, const std::string&) { return std::optional<std::string>(m_reports); });
+    dialog.show();
+
+    QTest::mouseClick(Control<QPushButton>(dialog, "1334"), Qt::LeftButton);
+    EXPECT_EQ(settings.m_ftpLocalPath, m_reports + "/");
+    EXPECT_EQ(Control<QLineEdit>(dialog, "1333")->text().toStdString(), m_reports + "/");
+    ASSERT_EQ(m_notifications.m_boxes.size(), 1u);
+    EXPECT_EQ(m_notifications.m_boxes[0].text,
+              "Caution: This will upload the entire directory.  Place only reports and forms in this directory.  Be "
+              "careful not to put data files in this directory.");
+    EXPECT_EQ(m_notifications.m_boxes[0].type, unsigned(MB_ICONEXCLAMATION | MB_HELP));
+
+    QTest::mouseClick(Control<QPushButton>(dialog, "1336"), Qt::LeftButton);
+    EXPECT_EQ(settings.m_ftpLocalPath, "");
+    EXPECT_EQ(Control<QLineEdit>(dialog, "1333")->text(), QString());
+}
+
+TEST(FtpErrorTable, NamesKnownCodesAndNumbersTheRest)
+{
+    int rows = 0;
+    for (const FtpErrorText* entry = FTP_ERROR_TABLE; entry->text; ++entry)
+        ++rows;
+    EXPECT_EQ(rows, 83);
+    EXPECT_EQ(GetFtpErrorText(20530), "Not logged in.");
+    EXPECT_EQ(GetFtpErrorText(11001), "Remote host could not be found.");
+    EXPECT_EQ(GetFtpErrorText(0), "No error.");
+    EXPECT_EQ(GetFtpErrorText(99), "Server Error '99'");
+}
+
+} // namespace
