@@ -203,6 +203,7 @@ void CDaoRecordset::Close()
     m_keyPositions.clear();
     m_rows.clear();
     m_current.clear();
+    m_writeSql.clear();
     m_currentIndex = -1;
     m_position = -1;
     m_currentDeleted = false;
@@ -526,6 +527,9 @@ void CDaoRecordset::SetCurrentIndex(const std::string& indexName)
         order += QuoteName(field.m_strName) + (field.m_bDescending ? " DESC, " : ", ");
     m_keySql = Cp1252ToUtf8("SELECT rowid FROM " + QuoteName(m_table->name) + " ORDER BY " + order + "rowid");
     m_currentIndex = index;
+    const std::string quoted = QuoteName(m_table->indexes[static_cast<std::size_t>(index)].m_fields.front().m_strName);
+    m_seekSql = Cp1252ToUtf8("SELECT rowid FROM " + QuoteName(m_table->name) + " WHERE " + quoted + "=?1 ORDER BY " +
+                             quoted + ", rowid LIMIT 1");
     EndEdit();
     FetchKeys();
     m_position = -1;
@@ -814,24 +818,31 @@ void CDaoRecordset::Update()
                 Sprintf("The field '%s' can't be changed.", m_columns[static_cast<std::size_t>(field)].info.m_strName));
 
     CSqliteConnection& connection = m_pDatabase->Connection();
-    const std::string table = QuoteName(m_table->name);
     auto tableField = [&](int field) -> const CDaoFieldInfo& {
         return m_table->fields[static_cast<std::size_t>(m_columns[static_cast<std::size_t>(field)].tableField)];
     };
+    // The statement's text depends only on which fields are written.
+    std::string shape(1, m_editMode == DAO_EDIT_ADD ? 'A' : 'E');
+    for (const auto& write : writes)
+        shape += std::to_string(write.first) + ",";
+    std::string& sql = m_writeSql[shape];
     if (m_editMode == DAO_EDIT_ADD) {
-        std::string sql = "INSERT INTO " + table;
-        if (writes.empty()) {
-            sql += " DEFAULT VALUES";
-        } else {
-            std::string names, values;
-            for (std::size_t i = 0; i < writes.size(); ++i) {
-                names += (i ? ", " : "") + QuoteName(tableField(writes[i].first).m_strName);
-                values += (i ? ", ?" : "?") + std::to_string(i + 1);
+        if (sql.empty()) {
+            std::string text = "INSERT INTO " + QuoteName(m_table->name);
+            if (writes.empty()) {
+                text += " DEFAULT VALUES";
+            } else {
+                std::string names, values;
+                for (std::size_t i = 0; i < writes.size(); ++i) {
+                    names += (i ? ", " : "") + QuoteName(tableField(writes[i].first).m_strName);
+                    values += (i ? ", ?" : "?") + std::to_string(i + 1);
+                }
+                text += " (" + names + ") VALUES (" + values + ")";
             }
-            sql += " (" + names + ") VALUES (" + values + ")";
+            sql = Cp1252ToUtf8(text);
         }
         {
-            CStatementUse use(connection, Cp1252ToUtf8(sql));
+            CStatementUse use(connection, sql);
             for (std::size_t i = 0; i < writes.size(); ++i)
                 use.BindValue(static_cast<int>(i + 1), writes[i].second, tableField(writes[i].first));
             use.Step();
@@ -850,11 +861,15 @@ void CDaoRecordset::Update()
     }
 
     if (!writes.empty()) {
-        std::string sql = "UPDATE " + table + " SET ";
-        for (std::size_t i = 0; i < writes.size(); ++i)
-            sql += (i ? ", " : "") + QuoteName(tableField(writes[i].first).m_strName) + "=?" + std::to_string(i + 1);
-        sql += " WHERE rowid=?" + std::to_string(writes.size() + 1);
-        CStatementUse use(connection, Cp1252ToUtf8(sql));
+        if (sql.empty()) {
+            std::string text = "UPDATE " + QuoteName(m_table->name) + " SET ";
+            for (std::size_t i = 0; i < writes.size(); ++i)
+                text +=
+                    (i ? ", " : "") + QuoteName(tableField(writes[i].first).m_strName) + "=?" + std::to_string(i + 1);
+            text += " WHERE rowid=?" + std::to_string(writes.size() + 1);
+            sql = Cp1252ToUtf8(text);
+        }
+        CStatementUse use(connection, sql);
         for (std::size_t i = 0; i < writes.size(); ++i)
             use.BindValue(static_cast<int>(i + 1), writes[i].second, tableField(writes[i].first));
         use.BindInt(static_cast<int>(writes.size() + 1), m_keys[static_cast<std::size_t>(m_position)]);

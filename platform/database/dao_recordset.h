@@ -174,6 +174,9 @@ private:
     std::string m_keySql;
     std::string m_snapshotSql;
     int m_currentIndex = -1;
+    std::string m_seekSql;
+    // The INSERT and UPDATE texts already made, by the fields that they write.
+    std::unordered_map<std::string, std::string> m_writeSql;
 
     std::vector<std::int64_t> m_keys;
     std::unordered_map<std::int64_t, long> m_keyPositions; // filled on the first Seek

@@ -366,9 +366,9 @@ void CSqliteConnection::Configure(bool fresh)
         Run("PRAGMA user_version=0");
 }
 
-sqlite3_stmt* CSqliteConnection::Prepare(std::string_view sqlUtf8, bool& owned)
+sqlite3_stmt* CSqliteConnection::Prepare(const std::string& sqlUtf8, bool& owned)
 {
-    const std::string key(sqlUtf8);
+    const std::string& key = sqlUtf8;
     if (auto found = m_cache.find(key); found != m_cache.end()) {
         m_ages.splice(m_ages.begin(), m_ages, found->second.age);
         if (!sqlite3_stmt_busy(found->second.statement)) {
@@ -415,7 +415,7 @@ sqlite3_stmt* CSqliteConnection::Prepare(std::string_view sqlUtf8, bool& owned)
     return statement;
 }
 
-void CSqliteConnection::Run(std::string_view sqlUtf8)
+void CSqliteConnection::Run(const std::string& sqlUtf8)
 {
     CStatementUse use(*this, sqlUtf8);
     while (use.Step()) {
@@ -613,7 +613,7 @@ std::string CSqliteConnection::Translate(const CJetStatement& statement)
     return Cp1252ToUtf8(statement.Translate(BooleansOf(statement)));
 }
 
-CStatementUse::CStatementUse(CSqliteConnection& connection, std::string_view sqlUtf8)
+CStatementUse::CStatementUse(CSqliteConnection& connection, const std::string& sqlUtf8)
     : m_connection(connection), m_statement(connection.Prepare(sqlUtf8, m_owned))
 {
 }
@@ -655,6 +655,11 @@ void CStatementUse::BindInt(int index, std::int64_t value)
 
 void CStatementUse::BindText(int index, std::string_view cp1252)
 {
+    // Most texts are plain ASCII, which is the same in both encodings.
+    if (std::all_of(cp1252.begin(), cp1252.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        sqlite3_bind_text64(m_statement, index, cp1252.data(), cp1252.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
     const std::string utf8 = Cp1252ToUtf8(cp1252);
     sqlite3_bind_text(m_statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
@@ -775,7 +780,10 @@ void CStatementUse::BindValue(int index, const CVariant& value, const CDaoFieldI
 
 std::string CStatementUse::Text(int column) const
 {
-    return Utf8ToCp1252(Utf8Column(m_statement, column));
+    std::string text = Utf8Column(m_statement, column);
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return text;
+    return Utf8ToCp1252(text);
 }
 
 CVariant CStatementUse::Read(int column, std::int16_t type) const

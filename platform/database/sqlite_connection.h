@@ -54,9 +54,9 @@ public:
     CSqliteConnection& operator=(const CSqliteConnection&) = delete;
 
     // A statement from the cache; the caller resets it after use (CStatementUse does).
-    sqlite3_stmt* Prepare(std::string_view sqlUtf8, bool& owned);
+    sqlite3_stmt* Prepare(const std::string& sqlUtf8, bool& owned);
     // Runs one statement that returns no rows.
-    void Run(std::string_view sqlUtf8);
+    void Run(const std::string& sqlUtf8);
     [[noreturn]] void Fail(int result) const;
     sqlite3* Handle() const { return m_db; }
     const std::string& Path() const { return m_path; }
@@ -98,7 +98,7 @@ private:
 class CStatementUse
 {
 public:
-    CStatementUse(CSqliteConnection& connection, std::string_view sqlUtf8);
+    CStatementUse(CSqliteConnection& connection, const std::string& sqlUtf8);
     ~CStatementUse();
     CStatementUse(const CStatementUse&) = delete;
     CStatementUse& operator=(const CStatementUse&) = delete;
