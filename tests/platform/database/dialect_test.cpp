@@ -1,5 +1,6 @@
 #include "platform/core/exceptions.h"
 #include "platform/database/dao_recordset.h"
+#include "platform/database/jet_dialect.h"
 #include "tests/platform/database/data_table.h"
 #include "tests/support/temp_home.h"
 
@@ -257,6 +258,32 @@ TEST_F(Dialect, ARecordSetOnlyReads)
     EXPECT_THROW(Query("DELETE FROM Data"), CDaoException);
     EXPECT_THROW(Query("SELECT * FROM Data; DELETE FROM Data"), CDaoException);
     EXPECT_EQ(Select("").size(), 8U);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DialectText, WritesBooleanTestsSoThatAnIndexServesThem)
+{
+    const JetBooleans booleans = {{"e_actiondone", true}, {"e_datagood", true}, {"q1", false}};
+    const struct
+    {
+        const char* jet;
+        const char* sqlite;
+    } cases[] = {
+        {"NOT e_ActionDone AND e_Action>=3000", "\"e_ActionDone\"=0 AND e_Action>=3000"},
+        {"e_datagood", "e_datagood"},
+        {"(not Q1)", "((\"Q1\"=0 OR \"Q1\" IS NULL))"},
+        {"not e_CntRem>3", "not e_CntRem>3"},
+        {"e_Addr IS NOT NULL", "e_Addr IS NOT NULL"},
+        {"[e_Addr] LIKE \"a_*\"", "\"e_Addr\" LIKE 'a\\_%' ESCAPE '\\'"},
+        {"isnull(e_dt) OR e_dt<#03/10/2024 08:05:09#",
+         "((e_dt) IS NULL) OR e_dt<'2024-03-10 08:05:09'"},
+        {"SELECT Count(*) AS cnt FROM data;", "SELECT Count(*) AS cnt FROM data"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CJetStatement(c.jet).Translate(booleans), c.sqlite) << c.jet;
 }
 
 } // namespace
