@@ -73,10 +73,8 @@ void StripQuotePrefix(CWordList& reply)
     const std::int32_t last = reply.GetCount() - 1;
     // The leading end entry and every line break, each followed by the first entry of a line.
     for (std::int32_t b = 0; b >= 0 && b < last; b = reply[b].nextIdentical) {
-        WordListEntry& first = reply.m_entries[static_cast<std::size_t>(b + 1)];
-        if (first.HasWord() && first.partner <= 0 && reply.GetWord(b + 1).starts_with(prefix)) {
-            first.wordStart += static_cast<std::int32_t>(prefix.size());
-            first.wordLength -= static_cast<std::int32_t>(prefix.size());
-        }
+        const WordListEntry& first = reply[b + 1];
+        if (first.HasWord() && first.partner <= 0 && reply.GetWord(b + 1).starts_with(prefix))
+            reply.ShortenWord(b + 1, static_cast<std::int32_t>(prefix.size()));
     }
 }

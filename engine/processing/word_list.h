@@ -57,7 +57,7 @@ public:
     // Cuts the text into its leading end entry, its words and line breaks, and its trailing end entry, all
     // unpaired, and links identical words. A failure (no memory) is reported to the user and gives false.
     bool Build(std::string_view source, HighBytes highBytes = HighBytes::IN_WORDS);
-    // Recomputes the links between entries with the same word, after words changed.
+    // Links the entries with the same word; nothing to do unless words changed since the last time.
     void LinkIdenticalWords();
 
     std::string_view GetSource() const { return m_source; }
@@ -70,15 +70,29 @@ public:
 
     const WordListEntry& operator[](std::int32_t index) const { return m_entries[static_cast<std::size_t>(index)]; }
     // The entry's word; empty for an entry without one (see HasWord) and for a word that was all quote prefix.
-    std::string_view GetWord(std::int32_t index) const;
+    std::string_view GetWord(std::int32_t index) const
+    {
+        const WordListEntry& entry = (*this)[index];
+        return entry.HasWord() ? WordAt(entry.wordStart, entry.wordLength) : std::string_view();
+    }
     // Whether this list's entry has the same word as the other list's, null words being the same as each other.
-    bool SameWord(std::int32_t index, const CWordList& other, std::int32_t otherIndex) const;
+    bool SameWord(std::int32_t index, const CWordList& other, std::int32_t otherIndex) const
+    {
+        const WordListEntry& mine = (*this)[index];
+        const WordListEntry& theirs = other[otherIndex];
+        if (mine.HasWord() != theirs.HasWord())
+            return false;
+        return !mine.HasWord() ||
+               (mine.wordLength == theirs.wordLength &&
+                WordAt(mine.wordStart, mine.wordLength) == other.WordAt(theirs.wordStart, theirs.wordLength));
+    }
 
     // The nearest paired entry below the index (-1 when none) and above it (the count when none).
     std::int32_t PairedBefore(std::int32_t index) const { return m_paired.Before(index); }
     std::int32_t PairedAfter(std::int32_t index) const { return m_paired.After(index); }
 
-    // Entries with one word form a group; the group of a word lists its entries in text order.
+    // Entries with one word form a group; the group of a word lists its entries in text order. A group whose
+    // entries all changed their words stays, empty.
     std::int32_t GetGroup(std::int32_t index) const { return m_group[static_cast<std::size_t>(index)]; }
     std::span<const std::int32_t> GetGroupEntries(std::int32_t group) const;
     std::int32_t GetGroupCount() const { return static_cast<std::int32_t>(m_groupBegin.size()) - 1; }
@@ -90,9 +104,43 @@ private:
     friend void DetectQuotePrefix(const CWordList& form, CWordList& reply);
     friend void StripQuotePrefix(CWordList& reply);
 
+    // A word as the hash table knows it: its hash, its first bytes, its length and whether it is one at all.
+    struct WordKey
+    {
+        std::uint64_t hash;
+        std::uint64_t head;
+        std::int32_t length;
+        bool hasWord;
+        std::string_view word;
+    };
+    // A slot of the table holds the key of its group's word, so that most look-ups read nothing else.
+    struct Slot
+    {
+        std::uint64_t hash = 0;
+        std::uint64_t head = 0;
+        std::int32_t length = 0;
+        std::int32_t group = -1;
+    };
+    // Where the word of a group's entries stands in the source; a start of -1 for entries without a word.
+    struct GroupWord
+    {
+        std::int32_t start;
+        std::int32_t length;
+    };
+
+    std::string_view WordAt(std::int32_t start, std::int32_t length) const
+    {
+        return {m_source.data() + start, static_cast<std::size_t>(length)};
+    }
     void Cut(HighBytes highBytes);
-    std::uint64_t HashOf(std::int32_t index) const;
-    std::int32_t FindSlot(std::uint64_t hash, const CWordList& list, std::int32_t index) const;
+    // Gives an entry a shorter piece of its word, to be relinked.
+    void ShortenWord(std::int32_t index, std::int32_t dropped);
+    WordKey KeyOf(const CWordList& list, std::int32_t index) const;
+    std::size_t FindSlot(const WordKey& key) const;
+    // The group of the entry's word, made when the word is new.
+    std::int32_t GroupFor(std::int32_t index);
+    void GrowTable();
+    void LinkGroups();
 
     std::string_view m_source;
     std::vector<WordListEntry> m_entries;
@@ -100,13 +148,15 @@ private:
     std::int32_t m_pairedCount = 0;
     std::string m_quotePrefix;
     CIndexSet m_paired;
+    // Whether the groups below were made, and the entries whose words changed since.
+    bool m_linked = false;
+    std::vector<std::int32_t> m_changed;
 
-    // Made by LinkIdenticalWords: each entry's group and word hash, the entries group by group, where each group
-    // begins among them (one more for the end), its first entry, and an open-addressed table from word to group.
+    // Made by LinkIdenticalWords: each entry's group, the entries group by group, where each group begins among
+    // them (one more for the end), each group's word, and an open-addressed table from word to group.
     std::vector<std::int32_t> m_group;
-    std::vector<std::uint64_t> m_hash;
     std::vector<std::int32_t> m_byGroup;
     std::vector<std::int32_t> m_groupBegin{0};
-    std::vector<std::int32_t> m_groupHead;
-    std::vector<std::int32_t> m_table;
+    std::vector<GroupWord> m_groupWord;
+    std::vector<Slot> m_table;
 };
