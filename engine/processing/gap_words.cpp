@@ -37,7 +37,8 @@ std::span<const std::int32_t> EntriesWithin(std::span<const std::int32_t> entrie
 }
 
 // Pairs, gap by gap, the words that occur as often in the gap as in its form range: the n-th occurrence in the
-// form with the n-th in the reply, each pair extended over equal neighbours.
+// form with the n-th in the reply, each pair extended over equal neighbours. A walk begins at the word's first
+// occurrence in the gap, paired already or not, so that rows which repeat the same words keep their own marks.
 //
 // Every unpaired word met in the gap walks over all its occurrences, but only the first walk of a word can pair
 // anything. A step whose pair or extension was tried stopped at a word that differs, at an entry that is paired, or

@@ -1,4 +1,4 @@
-// The engine against the literal rendering in word_compare_reference.cpp, step by step, on random forms and
+// The engine against the plain rendering in word_compare_reference.cpp, pass by pass, on random forms and
 // replies made the way people mangle them: quoted, re-wrapped, edited, moved about, with stray bytes.
 
 #include "engine/processing/word_compare.h"

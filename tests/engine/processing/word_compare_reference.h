@@ -1,6 +1,6 @@
 #pragma once
-// A slow, literal rendering of the reply comparison, kept only to check the engine against: every search here is a
-// plain scan, as the comparison's rules are stated, so that the engine's faster structures can be shown to give the
+// A slow, plain rendering of the reply comparison, kept only to check the engine against: every search here is a
+// scan and every pass is written the simplest way, so that the engine's faster structures can be shown to give the
 // same pairs, quote prefix and words on random texts.
 
 #include <string>
