@@ -158,8 +158,8 @@ void CObListBase::SetItemSelection(int row, bool select, bool all)
         return;
     QItemSelectionModel* selection = selectionModel();
     if (selection->isRowSelected(row) != select) {
-        QItemSelectionModel::SelectionFlags flags = select ? QItemSelectionModel::Select
-                                                           : QItemSelectionModel::Deselect;
+        QItemSelectionModel::SelectionFlags flags =
+            select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
         if (select && selectionMode() == QAbstractItemView::SingleSelection)
             flags = QItemSelectionModel::ClearAndSelect;
         selection->select(index, flags | QItemSelectionModel::Rows);

@@ -82,14 +82,19 @@ void CPaneToolBar::ExchangeValue(bool save, std::int32_t& value)
         value = result;
         return;
     }
-    // The group would refuse to leave every button clear, which a value that no button has asks for.
-    if (m_group)
+    // A group only lets go of its checked button while it is not exclusive.
+    if (m_group) {
         m_group->setExclusive(false);
-    for (const ToolBarButtonEntry& row : m_buttons)
-        if (QAction* action = ActionFor(row.command))
-            action->setChecked(radio ? row.value == value : (row.value & value) != 0);
-    if (m_group)
+        for (QAction* action : m_group->actions())
+            action->setChecked(false);
         m_group->setExclusive(true);
+    }
+    for (const ToolBarButtonEntry& row : m_buttons)
+        if (QAction* action = ActionFor(row.command)) {
+            const bool checked = radio ? row.value == value : (row.value & value) != 0;
+            if (checked || !radio)
+                action->setChecked(checked);
+        }
 }
 
 void CPaneToolBar::ExchangeShortValue(bool save, std::int16_t& value)

@@ -105,12 +105,12 @@ void CProgressStatusBar::UpdateDisplay()
     const bool both = !m_current.m_message.empty() && !m_current.m_step.empty();
     SetPaneTextIfChanged(PANE_MESSAGE_INDEX, m_current.m_message + (both ? ": " : "") + m_current.m_step);
     if (m_current.m_paneMask & PANE_COUNTER)
-        SetPaneTextIfChanged(PANE_COUNTER_INDEX, m_current.m_maximum < 0 ? std::string()
-                                                                         : Sprintf("%ld / %ld", m_current.m_position,
-                                                                                   m_current.m_maximum));
+        SetPaneTextIfChanged(PANE_COUNTER_INDEX, m_current.m_maximum < 0
+                                                     ? std::string()
+                                                     : Sprintf("%ld / %ld", m_current.m_position, m_current.m_maximum));
     if ((m_current.m_paneMask & PANE_PROGRESS) && m_current.m_position >= 0 && m_progressBar)
-        m_progressBar->setValue(std::clamp(ToInt(m_current.m_position), m_progressBar->minimum(),
-                                           m_progressBar->maximum()));
+        m_progressBar->setValue(
+            std::clamp(ToInt(m_current.m_position), m_progressBar->minimum(), m_progressBar->maximum()));
 }
 
 void CProgressStatusBar::SetPaneTextIfChanged(int pane, const std::string& text)

@@ -227,8 +227,7 @@ std::string GetRichEditTextRange(const QTextEdit& control, long start, long end)
         return {};
     std::string text;
     long blockStart = 0;
-    for (QTextBlock block = control.document()->begin(); block.isValid() && blockStart < end;
-         block = block.next()) {
+    for (QTextBlock block = control.document()->begin(); block.isValid() && blockStart < end; block = block.next()) {
         const std::string blockText = BlockText(block) + BreakBytes(block);
         const long blockEnd = blockStart + static_cast<long>(blockText.size());
         if (blockEnd > start) {
