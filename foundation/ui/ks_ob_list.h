@@ -56,7 +56,6 @@ protected:
 private:
     class CModel;
     class CDelegate;
-    friend class CDelegate;
 
     void ConnectSelection();
 

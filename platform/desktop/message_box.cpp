@@ -99,23 +99,20 @@ int ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, const Help
                     ButtonsOf(request.type), parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(FirstButton(request.type));
-    QAbstractButton* helpButton = nullptr;
-    if (request.type & HELP_BIT)
-        helpButton = box.addButton(QMessageBox::Help);
-
-    for (;;) {
-        box.exec();
-        QAbstractButton* clicked = box.clickedButton();
-        if (clicked && clicked == helpButton) {
-            // Help explains the question; the box asks it again.
+    if (request.type & HELP_BIT) {
+        // Help explains the question without answering it: the button opens the help and the box stays.
+        QPushButton* helpButton = box.addButton(QMessageBox::Help);
+        QObject::disconnect(helpButton, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(helpButton, &QAbstractButton::clicked, &box, [&help, &request] {
             if (help)
                 help(request.helpContext);
-            continue;
-        }
-        const QMessageBox::StandardButton button = box.standardButton(clicked);
-        for (const ButtonRow& row : BUTTON_ANSWERS)
-            if (row.button == button && (ButtonsOf(request.type) & button))
-                return row.answer;
-        return EscapeAnswer(request.type);
+        });
     }
+
+    box.exec();
+    const QMessageBox::StandardButton button = box.standardButton(box.clickedButton());
+    for (const ButtonRow& row : BUTTON_ANSWERS)
+        if (row.button == button && (ButtonsOf(request.type) & button))
+            return row.answer;
+    return EscapeAnswer(request.type);
 }

@@ -46,7 +46,7 @@ private:
         m_seen.push_back({box->text(), box->windowTitle(), box->icon(), buttons});
         QAbstractButton* press = box->button(m_presses[m_next++]);
         ASSERT_NE(press, nullptr);
-        // The box is shown again after Help; the next press must see it anew.
+        // The box stays up after Help; the next press must see it anew.
         QTimer::singleShot(0, press, [this, press] {
             m_last = nullptr;
             press->click();
@@ -103,6 +103,7 @@ TEST(MessageBox, HelpButtonCallsHelpWithTheContextAndKeepsAsking)
     EXPECT_EQ(helped, (std::vector<unsigned>{153}));
     ASSERT_EQ(user.m_seen.size(), 2u);
     EXPECT_EQ(user.m_seen[0].buttons, QMessageBox::Ok | QMessageBox::Help);
+    EXPECT_EQ(user.m_seen[1].buttons, QMessageBox::Ok | QMessageBox::Help);
     EXPECT_EQ(user.m_seen[1].text, QString::fromUtf8("Attached web forms are currently disabled.  Caf\xc3\xa9"));
 }
 
