@@ -553,6 +553,8 @@ std::shared_ptr<const CTableSchema> CSqliteConnection::LoadTable(std::string_vie
         use.BindText(1, table->name);
         while (use.Step()) {
             const std::string sqliteName = use.Text(0);
+            if (sqliteName.starts_with(PRIVATE_INDEX_PREFIX))
+                continue;
             CDaoIndexInfo index;
             index.m_bUnique = use.Int(1) != 0;
             index.m_bIgnoreNulls = use.Int(3) != 0;
