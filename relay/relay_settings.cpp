@@ -3,8 +3,8 @@
 #include "relay/relay_refusal.h"
 #include "relay/safe_text.h"
 
-#include <cerrno>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -94,12 +94,12 @@ void Apply(CRelaySettings& settings, const Line& line, int lineNumber)
 
 std::optional<CRelaySettings> CRelaySettings::Load(const std::string& path)
 {
+    std::error_code error;
+    if (std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found)
+        return std::nullopt;
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (errno == ENOENT)
-            return std::nullopt;
+    if (!file)
         throw CRelayRefusal(STATUS_SERVER_ERROR, "The relay cannot read its settings file.");
-    }
     std::stringstream content;
     content << file.rdbuf();
     if (file.bad())
