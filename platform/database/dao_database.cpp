@@ -1,0 +1,169 @@
+#include "platform/database/dao_database.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/core/format.h"
+#include "platform/database/dao_recordset.h"
+#include "platform/database/dao_table_def.h"
+#include "platform/database/sqlite_connection.h"
+
+#include <algorithm>
+
+CDaoDatabase::CDaoDatabase() = default;
+
+CDaoDatabase::~CDaoDatabase()
+{
+    Close();
+}
+
+void CDaoDatabase::Create(const std::string& path)
+{
+    Close();
+    m_connection = CSqliteConnection::Create(path);
+    m_connection->m_beforeWrite = m_beforeWrite;
+    m_path = path;
+}
+
+void CDaoDatabase::Open(const std::string& path)
+{
+    Close();
+    m_connection = CSqliteConnection::Open(path);
+    m_connection->m_beforeWrite = m_beforeWrite;
+    m_path = path;
+}
+
+void CDaoDatabase::Close()
+{
+    // Closing a record set detaches it, so work on copies.
+    for (CDaoRecordset* recordset : std::vector<CDaoRecordset*>(m_recordsets))
+        recordset->Close();
+    for (CDaoTableDef* tableDef : std::vector<CDaoTableDef*>(m_tableDefs))
+        tableDef->Close();
+    if (m_connection && m_connection->m_transactionDepth > 0) {
+        // An open transaction is abandoned, as when the program ends.
+        try {
+            m_connection->Run("ROLLBACK");
+        } catch (const CException&) {
+        }
+    }
+    m_connection.reset();
+    m_path.clear();
+}
+
+CSqliteConnection& CDaoDatabase::Connection() const
+{
+    CheckOpen();
+    return *m_connection;
+}
+
+void CDaoDatabase::CheckOpen() const
+{
+    if (!m_connection)
+        throw CDaoException(DAO_ERROR_INVALID_ARGUMENT, "The database is not open.");
+}
+
+void CDaoDatabase::Detach(CDaoRecordset* recordset)
+{
+    std::erase(m_recordsets, recordset);
+}
+
+void CDaoDatabase::Detach(CDaoTableDef* tableDef)
+{
+    std::erase(m_tableDefs, tableDef);
+}
+
+CDaoTableDefInfo CDaoDatabase::GetTableDefInfo(std::string_view tableName)
+{
+    const auto table = Connection().FindTable(tableName);
+    if (!table)
+        throw CDaoException(DAO_ERROR_ITEM_NOT_FOUND, Sprintf("There is no table '%s'.", tableName));
+    CDaoTableDefInfo info;
+    info.m_strName = table->name;
+    CStatementUse count(Connection(), "SELECT count(*) FROM " + QuoteName(table->name));
+    if (count.Step())
+        info.m_lRecordCount = static_cast<long>(count.Int(0));
+    return info;
+}
+
+void CDaoDatabase::DeleteTableDef(std::string_view tableName)
+{
+    const auto table = Connection().FindTable(tableName);
+    if (!table)
+        throw CDaoException(DAO_ERROR_ITEM_NOT_FOUND, Sprintf("There is no table '%s'.", tableName));
+    Connection().Run("DROP TABLE " + QuoteName(table->name));
+}
+
+void CDaoDatabase::Execute(const std::string& sql)
+{
+    CSqliteConnection& connection = Connection();
+    const CJetStatement statement(sql);
+    CStatementUse use(connection, connection.Translate(statement));
+    while (use.Step()) {
+    }
+    m_recordsAffected = connection.Changes();
+}
+
+void CDaoDatabase::BeginTrans()
+{
+    CSqliteConnection& connection = Connection();
+    connection.Run(Sprintf("SAVEPOINT workspace%d", connection.m_transactionDepth + 1));
+    ++connection.m_transactionDepth;
+}
+
+void CDaoDatabase::CommitTrans()
+{
+    CSqliteConnection& connection = Connection();
+    if (connection.m_transactionDepth == 0)
+        throw CDaoException(DAO_ERROR_INVALID_ARGUMENT, "There is no transaction to commit.");
+    connection.Run(Sprintf("RELEASE workspace%d", connection.m_transactionDepth));
+    --connection.m_transactionDepth;
+}
+
+void CDaoDatabase::Rollback()
+{
+    CSqliteConnection& connection = Connection();
+    if (connection.m_transactionDepth == 0)
+        throw CDaoException(DAO_ERROR_INVALID_ARGUMENT, "There is no transaction to roll back.");
+    const int depth = connection.m_transactionDepth;
+    connection.Run(Sprintf("ROLLBACK TO workspace%d", depth));
+    connection.Run(Sprintf("RELEASE workspace%d", depth));
+    --connection.m_transactionDepth;
+}
+
+void CDaoDatabase::CarryAutoIncrement(std::string_view source, std::string_view target)
+{
+    CSqliteConnection& connection = Connection();
+    const auto from = connection.FindTable(source);
+    const auto to = connection.FindTable(target);
+    if (!from || !to)
+        throw CDaoException(DAO_ERROR_ITEM_NOT_FOUND,
+                            Sprintf("There is no table '%s'.", !from ? std::string(source) : std::string(target)));
+    if (from->autoIncrementField < 0 || to->autoIncrementField < 0)
+        return;
+    std::int64_t last = 0;
+    {
+        CStatementUse use(connection, "SELECT seq FROM sqlite_sequence WHERE name=?1");
+        use.BindText(1, from->name);
+        if (!use.Step())
+            return;
+        last = use.Int(0);
+    }
+    {
+        CStatementUse use(connection, "UPDATE sqlite_sequence SET seq=max(seq, ?2) WHERE name=?1");
+        use.BindText(1, to->name);
+        use.BindInt(2, last);
+        use.Step();
+    }
+    if (connection.Changes() == 0) {
+        CStatementUse use(connection, "INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)");
+        use.BindText(1, to->name);
+        use.BindInt(2, last);
+        use.Step();
+    }
+}
+
+void CDaoDatabase::SetBeforeWriteHook(std::function<void(const std::string& sql)> hook)
+{
+    m_beforeWrite = std::move(hook);
+    if (m_connection)
+        m_connection->m_beforeWrite = m_beforeWrite;
+}
