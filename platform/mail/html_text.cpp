@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -97,39 +98,58 @@ private:
     bool m_pendingSpace = false;
 };
 
-void Walk(xmlNode* node, CTextWriter& writer, bool preformatted, int depth)
+// Walks the tree without recursion, so that no depth of nesting can exhaust the stack.
+void Walk(xmlNode* root, CTextWriter& writer)
 {
-    for (; node; node = node->next) {
+    struct Open
+    {
+        xmlNode* node;
+        bool paragraph;
+        bool block;
+        bool preformatted;
+    };
+    std::vector<Open> open;
+    xmlNode* node = root;
+    bool preformatted = false;
+    while (node || !open.empty()) {
+        if (!node) {
+            const Open closed = open.back();
+            open.pop_back();
+            if (closed.paragraph)
+                writer.Paragraph();
+            else if (closed.block)
+                writer.EndLine();
+            preformatted = closed.preformatted;
+            node = closed.node->next;
+            continue;
+        }
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
             if (node->content)
                 writer.Text(reinterpret_cast<const char*>(node->content), preformatted);
+            node = node->next;
             continue;
         }
-        if (node->type != XML_ELEMENT_NODE || !node->name)
-            continue;
         const xmlChar* name = node->name;
-        if (IsOneOf(name, SKIPPED))
+        if (node->type != XML_ELEMENT_NODE || !name || IsOneOf(name, SKIPPED)) {
+            node = node->next;
             continue;
+        }
         if (xmlStrcasecmp(name, BAD_CAST "br") == 0) {
             writer.Break();
+            node = node->next;
             continue;
         }
         const bool paragraph = IsOneOf(name, PARAGRAPHS);
         const bool block = IsOneOf(name, BLOCKS);
-        const bool cell = xmlStrcasecmp(name, BAD_CAST "td") == 0 || xmlStrcasecmp(name, BAD_CAST "th") == 0;
         if (paragraph)
             writer.Paragraph();
         else if (block)
             writer.EndLine();
-        else if (cell)
+        else if (xmlStrcasecmp(name, BAD_CAST "td") == 0 || xmlStrcasecmp(name, BAD_CAST "th") == 0)
             writer.Tab();
-        // Deep nesting is walked no further than the parser keeps it.
-        if (depth < 2000)
-            Walk(node->children, writer, preformatted || xmlStrcasecmp(name, BAD_CAST "pre") == 0, depth + 1);
-        if (paragraph)
-            writer.Paragraph();
-        else if (block)
-            writer.EndLine();
+        open.push_back({node, paragraph, block, preformatted});
+        preformatted = preformatted || xmlStrcasecmp(name, BAD_CAST "pre") == 0;
+        node = node->children;
     }
 }
 
@@ -151,7 +171,7 @@ std::string HtmlToText(std::string_view html)
     if (!doc)
         return std::string(html);
     CTextWriter writer;
-    Walk(xmlDocGetRootElement(doc.get()) ? doc->children : nullptr, writer, false, 0);
+    Walk(doc->children, writer);
     std::string text = writer.Finish();
     // The first paragraph's empty line above it is nobody's.
     while (!text.empty() && text.front() == '\n')

@@ -209,8 +209,10 @@ std::string UnwrapFlowed(std::string_view text, bool delSp)
             ++depth;
         std::string_view quote = line.substr(0, depth);
         line.remove_prefix(depth);
-        if (!line.empty() && line.front() == ' ')
-            line.remove_prefix(1); // space-stuffing
+        // A blank after the quote marks is the writer's own on a paragraph's first line, stuffing elsewhere.
+        const bool continues = joining && depth == joinedDepth;
+        if (!line.empty() && line.front() == ' ' && (depth == 0 || continues))
+            line.remove_prefix(1);
         if (joining && depth != joinedDepth)
             out += '\n'; // a change of quote depth ends a paragraph, flowed or not
         if (!joining || depth != joinedDepth)
