@@ -235,7 +235,9 @@ bool CMailService_SMTPPOP::ReceiveMessage(CMailMessage& message, bool withAttach
     std::string bytes;
     long code = 0;
     try {
-        bytes = m_pop->Retrieve(entry.number);
+        // The next message is asked for at once, so the server sends it while this one is read.
+        const int next = index + 1 < static_cast<int>(m_entries.size()) ? m_entries[index + 1].number : 0;
+        bytes = m_pop->Retrieve(entry.number, next);
     } catch (const CPop3Error& error) {
         code = error.m_kind == CPop3Error::REFUSED ? POP_MESSAGE_DELETED : POP_LOST;
     }

@@ -55,15 +55,13 @@ std::string PartText(GMimePart* part)
         CharsetToUtf8(PartContent(part), Utf8(g_mime_object_get_content_type_parameter(object, "charset")));
     std::string lf;
     lf.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            lf += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            lf += text[i];
-        }
+    std::size_t start = 0;
+    for (std::size_t i = text.find('\r'); i != std::string::npos; i = text.find('\r', start)) {
+        lf.append(text, start, i - start);
+        lf += '\n';
+        start = i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
     }
+    lf.append(text, start, std::string::npos);
     if (g_mime_content_type_is_type(type, "text", "html"))
         return HtmlToText(lf);
     const std::string format = Lower(Utf8(g_mime_content_type_get_parameter(type, "format")));
@@ -234,33 +232,38 @@ std::string ToMailText(std::string_view utf8)
 {
     std::string spaced;
     spaced.reserve(utf8.size());
+    std::size_t start = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0xC2)
+            continue;
         // U+00A0, U+2007 and U+202F: no-break spaces, which web mail puts into empty brackets.
-        if (utf8.compare(i, 2, "\xC2\xA0") == 0) {
-            spaced += ' ';
-            ++i;
-        } else if (utf8.compare(i, 3, "\xE2\x80\xAF") == 0 || utf8.compare(i, 3, "\xE2\x80\x87") == 0) {
-            spaced += ' ';
-            i += 2;
-        } else {
-            spaced += utf8[i];
-        }
+        std::size_t length = 0;
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xA0)
+            length = 2;
+        else if (c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
+                 (static_cast<unsigned char>(utf8[i + 2]) == 0xAF || static_cast<unsigned char>(utf8[i + 2]) == 0x87))
+            length = 3;
+        if (length == 0)
+            continue;
+        spaced.append(utf8, start, i - start);
+        spaced += ' ';
+        i += length - 1;
+        start = i + 1;
     }
+    spaced.append(utf8, start, std::string_view::npos);
     const std::string text = Utf8ToCp1252(spaced);
     std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
+    out.reserve(text.size() + text.size() / 16);
+    start = 0;
+    for (std::size_t i = text.find_first_of("\r\n"); i != std::string::npos; i = text.find_first_of("\r\n", start)) {
+        out.append(text, start, i - start);
+        out += "\r\n";
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
     }
+    out.append(text, start, std::string::npos);
     return out;
 }
 

@@ -49,6 +49,9 @@ void CPop3Client::Close()
     m_curl = nullptr;
     m_buffer.clear();
     m_pos = 0;
+    m_requested = 0;
+    m_stashedNumber = 0;
+    m_stashed.clear();
 }
 
 void CPop3Client::Connect(const MailServer& server, const std::string& user, const std::string& password,
@@ -126,6 +129,11 @@ std::vector<Pop3Entry> CPop3Client::List()
             continue;
         std::string uidl(parsed.ptr, static_cast<std::size_t>(line.data() + line.size() - parsed.ptr));
         uidl.erase(0, uidl.find_first_not_of(' '));
+        // Servers list the messages 1, 2, 3 ...; look further only when one does not.
+        if (number >= 1 && number <= static_cast<int>(entries.size()) && entries[number - 1].number == number) {
+            entries[number - 1].uidl = uidl;
+            continue;
+        }
         for (auto& entry : entries)
             if (entry.number == number)
                 entry.uidl = uidl;
@@ -133,14 +141,49 @@ std::vector<Pop3Entry> CPop3Client::List()
     return entries;
 }
 
-std::string CPop3Client::Retrieve(int number)
+std::string CPop3Client::Retrieve(int number, int next)
 {
-    const std::string status = Command("RETR " + std::to_string(number));
+    std::string status;
+    std::string message;
+    if (m_stashedNumber == number) {
+        status = std::move(m_stashedStatus);
+        message = std::move(m_stashed);
+        m_stashedNumber = 0;
+    } else if (m_requested == number) {
+        m_requested = 0;
+        status = ReadStatus();
+        if (IsOk(status))
+            ReadMultiLine(message);
+    } else {
+        status = Command("RETR " + std::to_string(number));
+        if (IsOk(status))
+            ReadMultiLine(message);
+    }
     if (!IsOk(status))
         throw CPop3Error(CPop3Error::REFUSED, status);
-    std::string message;
-    ReadMultiLine(message);
+    if (next > 0 && m_requested == 0 && m_stashedNumber == 0) {
+        const std::string line = "RETR " + std::to_string(next);
+        if (m_log)
+            m_log->Sent(line);
+        SendAll(line + "\r\n");
+        m_requested = next;
+    }
     return message;
+}
+
+void CPop3Client::Drain()
+{
+    if (m_requested == 0)
+        return;
+    const int number = m_requested;
+    m_requested = 0;
+    std::string status = ReadStatus();
+    std::string message;
+    if (IsOk(status))
+        ReadMultiLine(message);
+    m_stashedNumber = number;
+    m_stashedStatus = std::move(status);
+    m_stashed = std::move(message);
 }
 
 void CPop3Client::Delete(int number)
@@ -167,9 +210,15 @@ std::string CPop3Client::Command(const std::string& line)
 {
     if (!m_curl)
         throw CPop3Error(CPop3Error::LOST, "not connected");
+    Drain();
     if (m_log)
         m_log->Sent(line);
     SendAll(line + "\r\n");
+    return ReadStatus();
+}
+
+std::string CPop3Client::ReadStatus()
+{
     std::string status(ReadLine());
     while (!status.empty() && (status.back() == '\n' || status.back() == '\r'))
         status.pop_back();

@@ -52,8 +52,9 @@ public:
     void Connect(const MailServer& server, const std::string& user, const std::string& password, CSessionLog* log);
     // The messages of the mailbox in the server's order.
     std::vector<Pop3Entry> List();
-    // The whole message, dot-stuffing undone, line ends as sent. Throws LOST when the reply does not end.
-    std::string Retrieve(int number);
+    // The whole message, dot-stuffing undone, line ends as sent. Throws LOST when the reply does not end. With
+    // a next number, that message is asked for at once, so the server sends it while this one is worked on.
+    std::string Retrieve(int number, int next = 0);
     void Delete(int number);
     // Keeps the session from lapsing while the program does other work.
     void Noop();
@@ -63,6 +64,9 @@ public:
 
 private:
     std::string Command(const std::string& line);
+    std::string ReadStatus();
+    // Reads the reply to an early RETR, so that the next command finds the line free.
+    void Drain();
     void ReadMultiLine(std::string& out);
     void SendAll(std::string_view data);
     std::string_view ReadLine();
@@ -75,4 +79,9 @@ private:
     CSessionLog* m_log = nullptr;
     std::string m_buffer;
     std::size_t m_pos = 0;
+    // A RETR sent ahead whose reply is not read yet, and a reply read ahead of its Retrieve.
+    int m_requested = 0;
+    int m_stashedNumber = 0;
+    std::string m_stashedStatus;
+    std::string m_stashed;
 };

@@ -105,6 +105,4 @@ void CSessionLog::Write(const char* prefix, std::string_view lines, bool sent)
             std::fputc('\n', m_file);
         }
     }
-    if (m_file)
-        std::fflush(m_file);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The log of one SMTP or POP3 session ("SMTP.txt", "POP.txt"), replaced at every logon. It holds the commands and
 // the server's replies, never a password nor a message's content: login lines are written with their secret
-// part hidden.
+// part hidden. The file is complete once the session has ended.
 
 #include "platform/mail/mail_server.h"
 

@@ -382,6 +382,16 @@ std::vector<SmtpReceived> CSmtpServer::Received() const
     return received;
 }
 
+void CSmtpServer::ForgetReceived()
+{
+    std::vector<fs::path> received;
+    for (const auto& entry : fs::directory_iterator(m_folder + "/out"))
+        if (entry.path().extension() == ".eml" || entry.path().extension() == ".env")
+            received.push_back(entry.path());
+    for (const auto& path : received)
+        fs::remove(path);
+}
+
 int CSmtpServer::Connections() const
 {
     return static_cast<int>(ReadAll(m_folder + "/out/connections").size());

@@ -88,6 +88,8 @@ public:
     std::vector<SmtpReceived> Received() const;
     // The number of connections the server has accepted.
     int Connections() const;
+    // Removes what was received, so that a next run starts with an empty folder.
+    void ForgetReceived();
 
 private:
     std::string m_folder;

@@ -145,16 +145,21 @@ TEST_F(SmtpPop, ADroppedDownloadFailsInBoundedTimeAndDeletesNothing)
     CMailSettings settings = Settings(proxy.Address());
     CMailService_SMTPPOP service;
     service.LogOn(nullptr, settings, false, true, 3);
-    CMailMessage message;
-    ASSERT_TRUE(service.ReceiveMessage(message, true));
-    service.ReleaseMessage(RELEASE_DELETE);
+    // Messages are asked for ahead, so the loss shows at the next command, whichever it is.
+    std::vector<std::string> subjects;
+    std::string failure;
     try {
-        service.ReceiveMessage(message, true);
-        FAIL() << "a cut-off message was returned";
+        CMailMessage message;
+        while (service.ReceiveMessage(message, true)) {
+            subjects.push_back(message.m_subject);
+            service.ReleaseMessage(RELEASE_DELETE);
+        }
     } catch (const CKSException& e) {
-        EXPECT_EQ(e.m_message, "Error: Connection lost while downloading message");
+        failure = e.m_message;
     }
-    EXPECT_THROW(service.LogOff(), CKSException);
+    EXPECT_EQ(subjects, std::vector<std::string>{"one"});
+    EXPECT_EQ(failure.rfind("Error: Connection lost while ", 0), 0u) << failure;
+    EXPECT_NO_THROW(service.LogOff()); // nothing was marked, so nothing is lost
     EXPECT_EQ(server.Messages().size(), 3u);
 }
 
@@ -335,13 +340,15 @@ TEST_F(SmtpPopSending, LogsInOverTlsWhenTheServerDemandsIt)
     CSmtpServer smtp(m_home.Path(), {.tls = true, .user = "ann", .password = "secret", .refusedRecipients = {}});
     CTrust trust(smtp.CertificateFile());
     CMailSettings settings = Settings(m_pop->Address(), smtp.Address());
-    CMailService_SMTPPOP service;
-    service.LogOn(nullptr, settings, false, true, 3);
-    CMailMessage message;
-    message.m_recipient = "carl@example.org";
-    message.m_subject = "Hi";
-    ASSERT_TRUE(service.SendMessage(message, false));
-    ASSERT_EQ(smtp.Received().size(), 1u);
+    {
+        CMailService_SMTPPOP service;
+        service.LogOn(nullptr, settings, false, true, 3);
+        CMailMessage message;
+        message.m_recipient = "carl@example.org";
+        message.m_subject = "Hi";
+        ASSERT_TRUE(service.SendMessage(message, false));
+        ASSERT_EQ(smtp.Received().size(), 1u);
+    }
     const std::string log = ReadFile(PrivateTempFolder() + "SMTP.txt");
     EXPECT_NE(log.find("AUTH"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos);
