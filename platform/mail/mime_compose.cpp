@@ -1,13 +1,18 @@
 #include "platform/mail/mime_compose.h"
 
 #include "platform/core/codepage.h"
-#include "platform/core/temp_folder.h"
 #include "platform/mail/gmime_handles.h"
 
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -70,43 +75,162 @@ std::string DomainOf(const std::string& address)
 // "<random>@<domain of the sender>", unguessable so that replies cannot be forged from it.
 std::string MakeMessageId(const std::string& fromAddress)
 {
-    std::string name = UniqueTempName("", "");
-    name.pop_back(); // the '.' before the empty extension
-    return name + "@" + DomainOf(fromAddress);
+    unsigned char random[12];
+    randombytes_buf(random, sizeof random);
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string id = "qn";
+    for (const unsigned char byte : random) {
+        id += HEX[byte >> 4];
+        id += HEX[byte & 15];
+    }
+    return id + "@" + DomainOf(fromAddress);
 }
 
-GMimeObject* TextPart(const std::string& body)
+// GMime's encoders write LF line ends; mail wants CR LF.
+std::string WithCrLf(const unsigned char* data, std::size_t size)
 {
-    GMimeTextPart* text = g_mime_text_part_new_with_subtype("plain");
-    // The body arrives with CR LF; GMime writes the line ends of the message format itself.
+    std::string out;
+    out.reserve(size + size / 40);
+    const char* text = reinterpret_cast<const char*>(data);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (text[i] != '\n')
+            continue;
+        out.append(text + start, i - start);
+        out += "\r\n";
+        start = i + 1;
+    }
+    out.append(text + start, size - start);
+    if (!out.empty() && !out.ends_with("\r\n"))
+        out += "\r\n";
+    return out;
+}
+
+std::string Encoded(const std::string& content, GMimeContentEncoding encoding)
+{
+    GMimeEncoding encoder;
+    g_mime_encoding_init_encode(&encoder, encoding);
+    std::vector<char> out(g_mime_encoding_outlen(&encoder, content.size()) + 16);
+    const std::size_t n = g_mime_encoding_flush(&encoder, content.data(), content.size(), out.data());
+    return WithCrLf(reinterpret_cast<const unsigned char*>(out.data()), n);
+}
+
+std::string Base64(const std::string& content)
+{
+    return Encoded(content, GMIME_CONTENT_ENCODING_BASE64);
+}
+
+// Quoted-printable of a text with LF line ends: long lines get soft breaks that a reader joins again.
+std::string QuotedPrintable(const std::string& text)
+{
+    return Encoded(text, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+}
+
+std::string Utf8Header(const std::string& utf8)
+{
+    std::unique_ptr<char, GFreeDeleter> encoded(g_mime_utils_header_encode_text(nullptr, utf8.c_str(), "utf-8"));
+    return encoded ? encoded.get() : "";
+}
+
+// Folds a header line at blanks so that no line grows past the usual length.
+std::string Folded(const std::string& line)
+{
+    constexpr std::size_t WIDTH = 76;
+    std::string out;
+    std::size_t lineStart = 0;
+    std::size_t lastBlank = std::string::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == ' ' && i > 0)
+            lastBlank = i;
+        if (i - lineStart >= WIDTH && lastBlank != std::string::npos && lastBlank > lineStart) {
+            out.append(line, lineStart, lastBlank - lineStart);
+            out += "\r\n";
+            lineStart = lastBlank;
+            lastBlank = std::string::npos;
+        }
+    }
+    out.append(line, lineStart, std::string::npos);
+    return out + "\r\n";
+}
+
+std::string Mailbox(const std::string& name, const std::string& address)
+{
+    if (name.empty())
+        return address;
+    InternetAddress* mailbox = internet_address_mailbox_new(name.c_str(), address.c_str());
+    std::unique_ptr<char, GFreeDeleter> text(internet_address_to_string(mailbox, nullptr, TRUE));
+    g_object_unref(mailbox);
+    return text ? text.get() : address;
+}
+
+// RFC 5322 date in English, whatever the process locale.
+std::string DateHeader()
+{
+    static constexpr const char* DAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const long offset = local.tm_gmtoff / 60;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", DAYS[local.tm_wday], local.tm_mday,
+                  MONTHS[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                  offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+    return text;
+}
+
+bool IsPlainParameter(const std::string& value)
+{
+    return std::all_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\';
+    });
+}
+
+// A file name parameter: quoted when it is plain, else in the charset form of RFC 2231.
+std::string NameParameter(const char* key, const std::string& cp1252)
+{
+    if (IsPlainParameter(cp1252))
+        return std::string(key) + "=\"" + cp1252 + "\"";
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string encoded = std::string(key) + "*=utf-8''";
+    for (const char c : Cp1252ToUtf8(cp1252)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '.' || c == '-' || c == '_') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += HEX[byte >> 4];
+            encoded += HEX[byte & 15];
+        }
+    }
+    return encoded;
+}
+
+std::string ContentTypeOf(const std::string& name)
+{
+    for (const auto& known : MIME_TYPES)
+        if (EndsWith(name, known.extension))
+            return std::string(known.type) + "/" + known.subtype;
+    return "application/octet-stream";
+}
+
+std::string TextPart(const std::string& body)
+{
+    // The body's CR LF pairs become the encoder's line ends.
     std::string lf;
     lf.reserve(body.size());
-    for (std::size_t i = 0; i < body.size(); ++i)
-        if (!(body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n'))
-            lf += body[i];
-    g_mime_text_part_set_text(text, Cp1252ToUtf8(lf).c_str());
-    g_mime_part_set_content_encoding(GMIME_PART(text), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
-    return GMIME_OBJECT(text);
-}
-
-GMimeObject* AttachmentPart(const OutgoingAttachment& attachment, const std::string& content)
-{
-    const char* type = "application";
-    const char* subtype = "octet-stream";
-    for (const auto& known : MIME_TYPES)
-        if (EndsWith(attachment.name, known.extension)) {
-            type = known.type;
-            subtype = known.subtype;
-        }
-    GMimePart* part = g_mime_part_new_with_type(type, subtype);
-    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.data(), content.size()));
-    GObjectPtr<GMimeDataWrapper> wrapper(
-        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(part, wrapper.get());
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
-    g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
-    g_mime_part_set_filename(part, OneLine(attachment.name).c_str());
-    return GMIME_OBJECT(part);
+    std::size_t start = 0;
+    for (std::size_t i = body.find("\r\n"); i != std::string::npos; i = body.find("\r\n", start)) {
+        lf.append(body, start, i - start);
+        lf += '\n';
+        start = i + 2;
+    }
+    lf.append(body, start, std::string::npos);
+    const bool ascii = std::all_of(lf.begin(), lf.end(), [](char c) { return (c & 0x80) == 0; });
+    return std::string("Content-Type: text/plain; charset=") + (ascii ? "us-ascii" : "utf-8") +
+           "\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" + QuotedPrintable(ascii ? lf : Cp1252ToUtf8(lf));
 }
 
 } // namespace
@@ -128,36 +252,32 @@ ComposedMail ComposeMime(const OutgoingMail& mail)
             return composed;
         }
 
-    GObjectPtr<GMimeMessage> message(g_mime_message_new(TRUE));
-    g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, OneLine(mail.fromName).c_str(),
-                               OneLine(mail.fromAddress).c_str());
-    g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO, OneLine(mail.toName).c_str(),
-                               OneLine(mail.toAddress).c_str());
-    g_mime_message_set_subject(message.get(), OneLine(mail.subject).c_str(), "utf-8");
-    GDateTime* now = g_date_time_new_now_local();
-    g_mime_message_set_date(message.get(), now);
-    g_date_time_unref(now);
-    g_mime_message_set_message_id(message.get(), MakeMessageId(mail.fromAddress).c_str());
-
-    GObjectPtr<GMimeObject> body(TextPart(mail.body));
+    std::string& out = composed.bytes;
+    out.reserve(2048 + mail.body.size() * 11 / 10 + (contents.empty() ? 0 : contents[0].size() * 14 / 10));
+    out += "Date: " + DateHeader() + "\r\n";
+    out += Folded("From: " + Mailbox(OneLine(mail.fromName), OneLine(mail.fromAddress)));
+    out += Folded("To: " + Mailbox(OneLine(mail.toName), OneLine(mail.toAddress)));
+    out += Folded("Subject: " + Utf8Header(OneLine(mail.subject)));
+    out += "Message-ID: <" + MakeMessageId(mail.fromAddress) + ">\r\nMIME-Version: 1.0\r\n";
     if (mail.attachments.empty()) {
-        g_mime_message_set_mime_part(message.get(), body.get());
-    } else {
-        GObjectPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
-        g_mime_multipart_add(mixed.get(), body.get());
-        for (std::size_t i = 0; i < mail.attachments.size(); ++i) {
-            GObjectPtr<GMimeObject> part(AttachmentPart(mail.attachments[i], contents[i]));
-            g_mime_multipart_add(mixed.get(), part.get());
-        }
-        g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
+        out += TextPart(mail.body);
+        return composed;
     }
-
-    GMimeFormatOptions* options = g_mime_format_options_new();
-    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
-    GObjectPtr<GMimeStream> out(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), options, out.get());
-    g_mime_format_options_free(options);
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
-    composed.bytes.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    // "=-" cannot occur in quoted-printable or base64, so the boundary cannot occur in the parts.
+    std::string boundary = "=-" + MakeMessageId("");
+    boundary.erase(boundary.find('@'));
+    out += "Content-Type: multipart/mixed;\r\n boundary=\"" + boundary + "\"\r\n\r\n";
+    // The line break before a boundary belongs to the boundary, so the text's own last one needs another.
+    out += "--" + boundary + "\r\n" + TextPart(mail.body) + "\r\n";
+    for (std::size_t i = 0; i < mail.attachments.size(); ++i) {
+        const std::string name = OneLine(mail.attachments[i].name);
+        out += "--" + boundary + "\r\n";
+        out += "Content-Type: " + ContentTypeOf(mail.attachments[i].name) + ";\r\n " +
+               NameParameter("name", Utf8ToCp1252(name)) + "\r\n";
+        out += "Content-Disposition: attachment;\r\n " + NameParameter("filename", Utf8ToCp1252(name)) + "\r\n";
+        out += "Content-Transfer-Encoding: base64\r\n\r\n";
+        out += Base64(contents[i]);
+    }
+    out += "--" + boundary + "--\r\n";
     return composed;
 }

@@ -2,8 +2,13 @@
 
 #include "platform/mail/html_text.h"
 #include "platform/mail/mime_compose.h"
+#include "tests/support/mail_servers.h"
+#include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -130,9 +135,40 @@ TEST(MimeCompose, NoTextCanAddAHeader)
     const std::string bytes = ComposeMime(mail).bytes;
     EXPECT_EQ(bytes.find("\r\nBcc:"), std::string::npos);
     EXPECT_TRUE(bytes.rfind("Date: ", 0) == 0 || bytes.find("\r\nDate: ") != std::string::npos);
-    EXPECT_NE(bytes.find("\r\nMessage-Id: <"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\nMessage-ID: <"), std::string::npos);
     mail.attachments.push_back({"form.htm", "/nonexistent/form.htm"});
     EXPECT_EQ(ComposeMime(mail).unreadableAttachment, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MimeCompose, AnIndependentParserReadsNamesSubjectsAndFilesBack)
+{
+    CTempHome home;
+    const std::string file = home / "form.htm";
+    std::ofstream(file, std::ios::binary) << "<p>form</p>\r\n";
+    OutgoingMail mail;
+    mail.fromAddress = "quorin@example.org";
+    mail.toAddress = "zoe@example.org";
+    mail.toName = "Zo\xEB \"Z\" O'Neil, Jr.";
+    mail.subject =
+        "A long subject about the staff survey of the year, with many words in it, " + std::string("caf\xE9");
+    mail.body = "no break at the end";
+    mail.attachments.push_back({"Formulaire \xE9t\xE9.htm", file});
+    const std::string bytes = ComposeMime(mail).bytes;
+    const ParsedMail parsed = ParseMailWithPython(bytes, home.Path());
+    EXPECT_FALSE(parsed.defects);
+    EXPECT_EQ(parsed.headers.at("To"), "\"Zo\xC3\xAB \\\"Z\\\" O'Neil, Jr.\" <zoe@example.org>");
+    EXPECT_EQ(parsed.headers.at("Subject"),
+              "A long subject about the staff survey of the year, with many words in it, caf\xC3\xA9");
+    ASSERT_EQ(parsed.attachments.size(), 1u);
+    EXPECT_EQ(parsed.attachments[0].first, "Formulaire \xC3\xA9t\xC3\xA9.htm");
+    EXPECT_EQ(parsed.attachments[0].second, "<p>form</p>\r\n");
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 78u) << line;
 }
 
 } // namespace
