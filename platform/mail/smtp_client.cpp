@@ -22,6 +22,9 @@ struct CSmtpClient::Transfer
 
 namespace {
 
+constexpr std::string_view SMTP_VERBS[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL",
+                                           "RCPT", "DATA", "QUIT",     "RSET", "NOOP"};
+
 CURL* Handle(void* curl)
 {
     return static_cast<CURL*>(curl);
@@ -71,7 +74,9 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
                 break;
             verb += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
-        transfer->lastVerb = verb;
+        // Lines of a login exchange are credentials, not commands: they belong to the AUTH before them.
+        if (std::find(std::begin(SMTP_VERBS), std::end(SMTP_VERBS), verb) != std::end(SMTP_VERBS))
+            transfer->lastVerb = verb;
     } else if (type == CURLINFO_HEADER_IN) {
         transfer->log->Received(text);
         transfer->greeted = true;

@@ -357,3 +357,29 @@ TEST_F(SmtpPopSending, LogsInOverTlsWhenTheServerDemandsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SmtpPopSending, ARefusedLoginEndsTheMailing)
+{
+    CSmtpServer smtp(m_home.Path(), {.tls = true, .user = "ann", .password = "other", .refusedRecipients = {}});
+    CTrust trust(smtp.CertificateFile());
+    CMailSettings settings = Settings(m_pop->Address(), smtp.Address());
+    CShortTimeout timeout(std::chrono::milliseconds(3000));
+    {
+        CMailService_SMTPPOP service;
+        service.LogOn(nullptr, settings, false, true, 3);
+        CMailMessage message;
+        message.m_recipient = "carl@example.org";
+        try {
+            service.SendMessage(message, false);
+            ADD_FAILURE();
+        } catch (const CKSException& e) {
+            EXPECT_EQ(e.m_message, "Error: There was a problem initiating the conversation with the mail server. "
+                                   "Ensure the setting of the Domain property is correct while sending");
+        }
+    }
+    EXPECT_TRUE(smtp.Received().empty());
+}
+
+} // namespace
