@@ -1,7 +1,7 @@
 #include "mail/transports/cdonts_transport.h"
 
 #include "foundation/errors.h"
-#include "mail/email_address.h"
+#include "foundation/email_address.h"
 #include "mail/local_mail_face.h"
 
 #include <ctime>
@@ -134,14 +134,14 @@ bool CMailService_CDONTS::SendMessage(CMailMessage& message, bool interactive)
     std::string recipient = message.m_recipient;
     if (const auto colon = recipient.find(':'); colon != std::string::npos)
         recipient.erase(0, colon + 1);
-    const std::string address = MailExtractEmailAddress(recipient);
+    const std::string address = ExtractEmailAddress(recipient);
     if (address.empty() || message.m_recipient.find_first_of("\r\n") != std::string::npos ||
         !IsSafeLocalAddress(address)) {
         message.m_errorCode = MAIL_UNKNOWN_RECIPIENT;
         return false;
     }
     // The sender text as composed; the account's address when there is none.
-    const std::string from = MailExtractEmailAddress(message.m_sender);
+    const std::string from = ExtractEmailAddress(message.m_sender);
     OutgoingMail mail = MakeOutgoing(message, from.empty() ? m_settings.m_address : from, address, "");
     try {
         m_session->Send(mail);

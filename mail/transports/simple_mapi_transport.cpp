@@ -1,7 +1,7 @@
 #include "mail/transports/simple_mapi_transport.h"
 
 #include "foundation/errors.h"
-#include "mail/email_address.h"
+#include "foundation/email_address.h"
 #include "mail/local_mail_face.h"
 #include "platform/core/format.h"
 
@@ -139,7 +139,7 @@ bool CMailService_MAPI32::ReceiveMessage(CMailMessage& message, bool withAttachm
     message.m_sender = mail.fromAddress;
     message.m_displayName = mail.fromName;
     if (message.m_sender.empty() && message.m_displayName.find('@') != std::string::npos)
-        message.m_sender = MailExtractEmailAddress(message.m_displayName);
+        message.m_sender = ExtractEmailAddress(message.m_displayName);
     message.m_recipient.clear();
     message.m_subject = mail.subject;
     message.m_messageId = m_currentId;

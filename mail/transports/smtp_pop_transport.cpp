@@ -1,7 +1,7 @@
 #include "mail/transports/smtp_pop_transport.h"
 
 #include "foundation/errors.h"
-#include "mail/email_address.h"
+#include "foundation/email_address.h"
 #include "platform/core/format.h"
 #include "platform/core/temp_folder.h"
 #include "platform/mail/mime_compose.h"
@@ -295,7 +295,7 @@ bool CMailService_SMTPPOP::SendMessage(CMailMessage& message, bool interactive)
     KeepPopAlive();
 
     // An address with a line break could add commands or headers: it is this message's failure.
-    const std::string recipient = MailExtractEmailAddress(message.m_recipient);
+    const std::string recipient = ExtractEmailAddress(message.m_recipient);
     if (recipient.empty() || HasLineBreak(message.m_recipient) || !IsSafeSmtpAddress(recipient) ||
         recipient.front() == '-') {
         message.m_errorCode = MAIL_UNKNOWN_RECIPIENT;
