@@ -1,7 +1,7 @@
 #include "mail/transports/cdonts_transport.h"
 
-#include "foundation/errors.h"
 #include "foundation/email_address.h"
+#include "foundation/errors.h"
 #include "mail/local_mail_face.h"
 
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "mail/transports/smtp_pop_transport.h"
 
-#include "foundation/errors.h"
 #include "foundation/email_address.h"
+#include "foundation/errors.h"
 #include "platform/core/format.h"
 #include "platform/core/temp_folder.h"
 #include "platform/mail/mime_compose.h"
