@@ -448,3 +448,40 @@ TEST_F(LocalTransports, CdontsIdsAreArrivalTimeAndSender)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LocalTransports, FetchesNewMailWhenAskedAndFailsWithItsCommand)
+{
+    const fs::path fetch = m_home.Path() / "fetch";
+    std::ofstream(fetch) << "#!/bin/sh\nprintf 'From: eve@example.org\\r\\nSubject: fetched\\r\\n\\r\\nhi\\r\\n' > '"
+                         << (m_inbox / "new" / "1700000100.M1P1.fetched").string() << "'\n";
+    fs::permissions(fetch, fs::perms::owner_all);
+    std::ofstream(m_home.Path() / "config/quorin/mail-profiles.ini")
+        << "[Fetching]\ninbox = " << m_inbox.string() << "\noutbox = " << (m_home.Path() / "outbox").string()
+        << "\nfetch = " << fetch.string() << "\n\n[Stuck]\ninbox = " << m_inbox.string()
+        << "\noutbox = " << (m_home.Path() / "outbox").string() << "\nfetch = /bin/false\n";
+    m_settings.m_profile = "Fetching";
+    {
+        auto service = CreateMailServiceByName("Active Messaging");
+        service->LogOn(nullptr, m_settings, false, false, 3);
+        EXPECT_EQ(service->GetMessageCount(), 0);
+    }
+    auto service = CreateMailServiceByName("Active Messaging");
+    service->LogOn(nullptr, m_settings, false, true, 3);
+    ASSERT_EQ(service->GetMessageCount(), 1);
+    CMailMessage message;
+    ASSERT_TRUE(service->ReceiveMessage(message, false));
+    EXPECT_EQ(message.m_subject, "fetched");
+
+    m_settings.m_profile = "Stuck";
+    try {
+        CreateMailServiceByName("Active Messaging")->LogOn(nullptr, m_settings, false, true, 3);
+        ADD_FAILURE();
+    } catch (const CKSException& e) {
+        EXPECT_EQ(e.m_message, "Mail service 'Active Messaging' error code '80040111' meaning 'The logon "
+                               "failed//bin/false/'/bin/false' ended with status 1'.While 'Logging On'. ");
+    }
+}
+
+} // namespace
