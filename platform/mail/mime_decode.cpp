@@ -230,37 +230,40 @@ std::string UnwrapFlowed(std::string_view text, bool delSp)
 
 std::string ToMailText(std::string_view utf8)
 {
+    // U+2007 and U+202F are no-break spaces outside the code page; they become blanks before conversion.
     std::string spaced;
-    spaced.reserve(utf8.size());
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0xC2)
-            continue;
-        // U+00A0, U+2007 and U+202F: no-break spaces, which web mail puts into empty brackets.
-        std::size_t length = 0;
-        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xA0)
-            length = 2;
-        else if (c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
-                 (static_cast<unsigned char>(utf8[i + 2]) == 0xAF || static_cast<unsigned char>(utf8[i + 2]) == 0x87))
-            length = 3;
-        if (length == 0)
-            continue;
-        spaced.append(utf8, start, i - start);
-        spaced += ' ';
-        i += length - 1;
-        start = i + 1;
+    if (utf8.find("\xE2\x80") != std::string_view::npos) {
+        spaced.reserve(utf8.size());
+        std::size_t start = 0;
+        for (std::size_t i = utf8.find("\xE2\x80"); i != std::string_view::npos; i = utf8.find("\xE2\x80", start)) {
+            const bool noBreak = i + 2 < utf8.size() && (utf8[i + 2] == '\xAF' || utf8[i + 2] == '\x87');
+            spaced.append(utf8.substr(start, i - start));
+            if (noBreak) {
+                spaced += ' ';
+                start = i + 3;
+            } else {
+                spaced.append(utf8.substr(i, 2));
+                start = i + 2;
+            }
+        }
+        spaced.append(utf8.substr(start));
+        utf8 = spaced;
     }
-    spaced.append(utf8, start, std::string_view::npos);
-    const std::string text = Utf8ToCp1252(spaced);
+    const std::string text = Utf8ToCp1252(utf8);
+    // Line ends become CR LF; U+00A0, which web mail puts into empty brackets, becomes a blank.
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    start = 0;
-    for (std::size_t i = text.find_first_of("\r\n"); i != std::string::npos; i = text.find_first_of("\r\n", start)) {
+    std::size_t start = 0;
+    for (std::size_t i = text.find_first_of("\r\n\xA0"); i != std::string::npos;
+         i = text.find_first_of("\r\n\xA0", start)) {
         out.append(text, start, i - start);
-        out += "\r\n";
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
+        if (text[i] == '\xA0') {
+            out += ' ';
+        } else {
+            out += "\r\n";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        }
         start = i + 1;
     }
     out.append(text, start, std::string::npos);

@@ -3,30 +3,12 @@
 #include "platform/mail/session_log.h"
 
 #include <curl/curl.h>
-#include <poll.h>
 
 #include <charconv>
 #include <chrono>
 #include <cstring>
 
 namespace {
-
-CURL* Handle(void* curl)
-{
-    return static_cast<CURL*>(curl);
-}
-
-int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
-{
-    auto* log = static_cast<CSessionLog*>(user);
-    if (!log)
-        return 0;
-    if (type == CURLINFO_HEADER_OUT)
-        log->Sent(std::string_view(data, size));
-    else if (type == CURLINFO_HEADER_IN)
-        log->Received(std::string_view(data, size));
-    return 0;
-}
 
 bool IsOk(std::string_view status)
 {
@@ -37,18 +19,11 @@ bool IsOk(std::string_view status)
 
 CPop3Client::CPop3Client() = default;
 
-CPop3Client::~CPop3Client()
-{
-    Close();
-}
+CPop3Client::~CPop3Client() = default;
 
 void CPop3Client::Close()
 {
-    if (m_curl)
-        curl_easy_cleanup(Handle(m_curl));
-    m_curl = nullptr;
-    m_buffer.clear();
-    m_pos = 0;
+    m_connection.Close();
     m_requested = 0;
     m_stashedNumber = 0;
     m_stashed.clear();
@@ -59,34 +34,17 @@ void CPop3Client::Connect(const MailServer& server, const std::string& user, con
 {
     Close();
     m_log = log;
-    CURL* curl = curl_easy_init();
-    if (!curl)
-        throw CPop3Error(CPop3Error::CONNECT, "curl_easy_init failed");
-    m_curl = curl;
-    const long timeout = static_cast<long>(MailServerTimeout().count());
-    curl_easy_setopt(curl, CURLOPT_URL, server.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "pop3,pop3s");
-    if (const std::string certificates = MailCertificateFile(); !certificates.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, certificates.c_str());
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, OnDebug);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, log);
-
-    const CURLcode result = curl_easy_perform(curl);
-    if (result != CURLE_OK) {
-        Close();
+    CLineConnection::Options options;
+    options.url = server.url;
+    options.protocols = "pop3,pop3s";
+    options.user = user;
+    options.password = password;
+    options.useSsl = CURLUSESSL_TRY;
+    options.log = log;
+    const int result = m_connection.Open(options);
+    if (result != CURLE_OK)
         throw CPop3Error(result == CURLE_LOGIN_DENIED ? CPop3Error::LOGIN : CPop3Error::CONNECT,
-                         curl_easy_strerror(result));
-    }
-    // Our own commands are logged by us; the callback would only see nothing more.
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+                         curl_easy_strerror(static_cast<CURLcode>(result)));
 }
 
 std::vector<Pop3Entry> CPop3Client::List()
@@ -162,10 +120,7 @@ std::string CPop3Client::Retrieve(int number, int next)
     if (!IsOk(status))
         throw CPop3Error(CPop3Error::REFUSED, status);
     if (next > 0 && m_requested == 0 && m_stashedNumber == 0) {
-        const std::string line = "RETR " + std::to_string(next);
-        if (m_log)
-            m_log->Sent(line);
-        SendAll(line + "\r\n");
+        Send("RETR " + std::to_string(next));
         m_requested = next;
     }
     return message;
@@ -206,107 +161,58 @@ void CPop3Client::Quit()
         throw CPop3Error(CPop3Error::REFUSED, status);
 }
 
-std::string CPop3Client::Command(const std::string& line)
+void CPop3Client::Send(const std::string& line)
 {
-    if (!m_curl)
-        throw CPop3Error(CPop3Error::LOST, "not connected");
-    Drain();
     if (m_log)
         m_log->Sent(line);
-    SendAll(line + "\r\n");
+    try {
+        m_connection.Send(line + "\r\n");
+    } catch (const CConnectionLost& lost) {
+        Close();
+        throw CPop3Error(CPop3Error::LOST, lost.what());
+    }
+}
+
+std::string CPop3Client::Command(const std::string& line)
+{
+    Drain();
+    Send(line);
     return ReadStatus();
 }
 
 std::string CPop3Client::ReadStatus()
 {
-    std::string status(ReadLine());
+    std::string status;
+    try {
+        status = std::string(m_connection.ReadLine());
+    } catch (const CConnectionLost& lost) {
+        Close();
+        throw CPop3Error(CPop3Error::LOST, lost.what());
+    }
     while (!status.empty() && (status.back() == '\n' || status.back() == '\r'))
         status.pop_back();
     if (m_log)
         m_log->Received(status);
-    if (!IsOk(status) && status.rfind("-ERR", 0) != 0)
-        Lost("unexpected reply: " + status);
+    if (!IsOk(status) && status.rfind("-ERR", 0) != 0) {
+        Close();
+        throw CPop3Error(CPop3Error::LOST, "unexpected reply: " + status);
+    }
     return status;
 }
 
 void CPop3Client::ReadMultiLine(std::string& out)
 {
     out.clear();
-    for (;;) {
-        const std::string_view line = ReadLine();
-        if (line == ".\r\n" || line == ".\n")
-            return;
-        // A line that starts with the terminator's dot was sent with one more.
-        out.append(line[0] == '.' ? line.substr(1) : line);
-    }
-}
-
-std::string_view CPop3Client::ReadLine()
-{
-    for (;;) {
-        const auto end = m_buffer.find('\n', m_pos);
-        if (end != std::string::npos) {
-            const std::string_view line(m_buffer.data() + m_pos, end + 1 - m_pos);
-            m_pos = end + 1;
-            return line;
+    try {
+        for (;;) {
+            const std::string_view line = m_connection.ReadLine();
+            if (line == ".\r\n" || line == ".\n")
+                return;
+            // A line that starts with the terminator's dot was sent with one more.
+            out.append(line[0] == '.' ? line.substr(1) : line);
         }
-        Fill();
+    } catch (const CConnectionLost& lost) {
+        Close();
+        throw CPop3Error(CPop3Error::LOST, lost.what());
     }
-}
-
-void CPop3Client::Fill()
-{
-    if (m_pos > 0) {
-        m_buffer.erase(0, m_pos);
-        m_pos = 0;
-    }
-    char chunk[65536];
-    for (;;) {
-        size_t received = 0;
-        const CURLcode result = curl_easy_recv(Handle(m_curl), chunk, sizeof chunk, &received);
-        if (result == CURLE_AGAIN) {
-            Wait(false);
-            continue;
-        }
-        if (result != CURLE_OK)
-            Lost(curl_easy_strerror(result));
-        if (received == 0)
-            Lost("connection closed by the server");
-        m_buffer.append(chunk, received);
-        return;
-    }
-}
-
-void CPop3Client::SendAll(std::string_view data)
-{
-    while (!data.empty()) {
-        size_t sent = 0;
-        const CURLcode result = curl_easy_send(Handle(m_curl), data.data(), data.size(), &sent);
-        if (result == CURLE_AGAIN) {
-            Wait(true);
-            continue;
-        }
-        if (result != CURLE_OK)
-            Lost(curl_easy_strerror(result));
-        data.remove_prefix(sent);
-    }
-}
-
-void CPop3Client::Wait(bool forWriting)
-{
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(Handle(m_curl), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
-        Lost("no connection");
-    pollfd entry{socket, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
-    const int ready = poll(&entry, 1, static_cast<int>(MailServerTimeout().count()));
-    if (ready == 0)
-        Lost("the server did not answer in time");
-    if (ready < 0 && errno != EINTR)
-        Lost(std::strerror(errno));
-}
-
-void CPop3Client::Lost(const std::string& why)
-{
-    Close();
-    throw CPop3Error(CPop3Error::LOST, why);
 }

@@ -4,6 +4,7 @@
 // a session that breaks off deletes nothing. Every wait is bounded by MailServerTimeout().
 
 #include "platform/core/exceptions.h"
+#include "platform/mail/line_connection.h"
 #include "platform/mail/mail_server.h"
 
 #include <cstdint>
@@ -60,7 +61,7 @@ public:
     void Noop();
     // Ends the session, which commits the deletions.
     void Quit();
-    bool IsConnected() const { return m_curl != nullptr; }
+    bool IsConnected() const { return m_connection.IsOpen(); }
 
 private:
     std::string Command(const std::string& line);
@@ -68,17 +69,11 @@ private:
     // Reads the reply to an early RETR, so that the next command finds the line free.
     void Drain();
     void ReadMultiLine(std::string& out);
-    void SendAll(std::string_view data);
-    std::string_view ReadLine();
-    void Fill();
-    void Wait(bool forWriting);
-    [[noreturn]] void Lost(const std::string& why);
+    void Send(const std::string& line);
     void Close();
 
-    void* m_curl = nullptr;
+    CLineConnection m_connection;
     CSessionLog* m_log = nullptr;
-    std::string m_buffer;
-    std::size_t m_pos = 0;
     // A RETR sent ahead whose reply is not read yet, and a reply read ahead of its Retrieve.
     int m_requested = 0;
     int m_stashedNumber = 0;

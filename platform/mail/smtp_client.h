@@ -1,8 +1,11 @@
 #pragma once
-// Sends messages through one SMTP server over one connection, which libcurl keeps open from message to message.
-// A login is made only when the server asks for one, and then over TLS only (a server on this machine needs none).
+// Sends messages through one SMTP server over one connection, kept open from message to message: libcurl
+// connects, does TLS and the login, and the mail transactions are ours, so that a refused recipient costs only
+// an RSET. A login is made only when the server asks for one, and then over TLS only (a server on this machine
+// needs none).
 
 #include "platform/core/exceptions.h"
+#include "platform/mail/line_connection.h"
 #include "platform/mail/mail_server.h"
 #include "platform/mail/session_log.h"
 
@@ -61,16 +64,26 @@ public:
     // The addresses must be safe (IsSafeSmtpAddress). Throws CSmtpError for every failure of the session.
     SmtpResult Send(const std::string& from, const std::string& to, std::string_view message);
 
-    struct Transfer;
-
 private:
-    void Configure();
+    struct Reply
+    {
+        int code = 0;
+        // The last line, without its line end.
+        std::string text;
+    };
+
+    void Connect();
+    Reply Command(const std::string& line);
+    Reply ReadReply();
+    void SendData(std::string_view message);
+    // Ends a refused transaction so that the connection serves the next message.
+    void Reset();
+    [[noreturn]] void Fail(CSmtpError::Stage stage, const Reply& reply);
 
     MailServer m_server;
     std::string m_user;
     std::string m_password;
     CSessionLog m_log;
-    void* m_curl = nullptr;
+    CLineConnection m_connection;
     bool m_login = false;
-    std::unique_ptr<Transfer> m_transfer;
 };

@@ -283,6 +283,8 @@ TEST_F(SmtpPopSending, ARefusedRecipientFailsOnlyItsMessage)
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].recipients, std::vector<std::string>{"ok1@example.org"});
     EXPECT_EQ(received[1].recipients, std::vector<std::string>{"ok2@example.org"});
+    // A refused recipient costs the mailing no connection.
+    EXPECT_EQ(smtp.Connections(), 1);
 
     // Refusals that concern the session still end the mailing.
     const std::string recipientError = "Error: An error was reported in response to a recipient address. The SMTP "
