@@ -292,6 +292,9 @@ DecodedMail DecodeMime(std::string_view bytes, bool withAttachments)
     GMimePart* body = root ? FindBody(root) : nullptr;
     if (body)
         mail.body = ToMailText(PartText(body));
+    else if (root && GMIME_IS_MULTIPART(root) && g_mime_multipart_get_count(GMIME_MULTIPART(root)) == 0)
+        // A multipart whose boundary never comes: its text is all in the prologue.
+        mail.body = ToMailText(CharsetToUtf8(Utf8(g_mime_multipart_get_prologue(GMIME_MULTIPART(root))), ""));
     if (withAttachments && root)
         CollectAttachments(root, body, mail);
     return mail;

@@ -385,3 +385,46 @@ TEST_F(SmtpPopSending, ARefusedLoginEndsTheMailing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SmtpPop, AMessageThatCannotBeDecodedDoesNotBlockTheOthers)
+{
+    CPopServer server(m_home.Path(), {});
+    server.AddMessage(std::string("\x01\x02 no headers at all \xFF\xFE\r\nsome text\r\n", 36));
+    server.AddMessage("Content-Type: multipart/mixed; boundary=x\r\nSubject: broken\r\n\r\nno boundary, no end\r\n");
+    server.AddMessage(Mail("fine", "text\r\n"));
+    CMailSettings settings = Settings(server.Address());
+    CMailService_SMTPPOP service;
+    service.LogOn(nullptr, settings, false, true, 3);
+    std::vector<std::string> bodies;
+    CMailMessage message;
+    while (service.ReceiveMessage(message, true)) {
+        EXPECT_FALSE(message.m_messageId.empty());
+        bodies.push_back(message.m_body);
+        service.ReleaseMessage(RELEASE_LEAVE);
+    }
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_NE(bodies[0].find("some text"), std::string::npos);
+    EXPECT_NE(bodies[1].find("no end"), std::string::npos);
+    EXPECT_EQ(bodies[2], "text\r\n");
+}
+
+TEST_F(SmtpPopSending, AnUntrustedCertificateIsAConnectFailure)
+{
+    CSmtpServer smtp(m_home.Path(), {.tls = true, .user = {}, .password = {}, .refusedRecipients = {}});
+    CMailSettings settings = Settings(m_pop->Address(), smtp.Address());
+    CMailService_SMTPPOP service;
+    service.LogOn(nullptr, settings, false, true, 3);
+    CMailMessage message;
+    message.m_recipient = "carl@example.org";
+    try {
+        service.SendMessage(message, false);
+        ADD_FAILURE();
+    } catch (const CKSException& e) {
+        EXPECT_EQ(e.m_message, "Error: There was an error connecting to the SMTP mail server while sending");
+    }
+    EXPECT_TRUE(smtp.Received().empty());
+}
+
+} // namespace
