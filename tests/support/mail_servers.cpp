@@ -39,6 +39,7 @@ parser.add_argument("--port", type=int)
 parser.add_argument("--out")
 parser.add_argument("--cert")
 parser.add_argument("--key")
+parser.add_argument("--implicit", action="store_true")
 parser.add_argument("--user")
 parser.add_argument("--password")
 parser.add_argument("--refuse", action="append", default=[])
@@ -81,7 +82,7 @@ kwargs = {}
 if args.cert:
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(args.cert, args.key)
-    kwargs["tls_context"] = context
+    kwargs["ssl_context" if args.implicit else "tls_context"] = context
 if args.user:
     kwargs["authenticator"] = authenticate
     kwargs["auth_required"] = True
@@ -325,6 +326,8 @@ CSmtpServer::CSmtpServer(const std::string& folder, const Options& options) : m_
         TestCertificate certificate(m_folder);
         m_certificate = certificate.certificate;
         arguments.insert(arguments.end(), {"--cert", certificate.certificate, "--key", certificate.key});
+        if (options.implicitTls)
+            arguments.push_back("--implicit");
     }
     if (!options.user.empty())
         arguments.insert(arguments.end(), {"--user", options.user, "--password", options.password});

@@ -70,6 +70,8 @@ public:
     {
         // STARTTLS offered with a certificate of its own.
         bool tls = false;
+        // With tls: TLS from the first byte instead of STARTTLS.
+        bool implicitTls = false;
         // When set, mail is taken only after a login with these.
         std::string user;
         std::string password;

@@ -339,7 +339,8 @@ TEST_F(SmtpPopSending, AMissingAttachmentOrServerFailsTheSend)
 
 TEST_F(SmtpPopSending, LogsInOverTlsWhenTheServerDemandsIt)
 {
-    CSmtpServer smtp(m_home.Path(), {.tls = true, .user = "ann", .password = "secret", .refusedRecipients = {}});
+    CSmtpServer smtp(m_home.Path(),
+                     {.tls = true, .implicitTls = false, .user = "ann", .password = "secret", .refusedRecipients = {}});
     CTrust trust(smtp.CertificateFile());
     CMailSettings settings = Settings(m_pop->Address(), smtp.Address());
     {
@@ -364,7 +365,8 @@ namespace {
 
 TEST_F(SmtpPopSending, ARefusedLoginEndsTheMailing)
 {
-    CSmtpServer smtp(m_home.Path(), {.tls = true, .user = "ann", .password = "other", .refusedRecipients = {}});
+    CSmtpServer smtp(m_home.Path(),
+                     {.tls = true, .implicitTls = false, .user = "ann", .password = "other", .refusedRecipients = {}});
     CTrust trust(smtp.CertificateFile());
     CMailSettings settings = Settings(m_pop->Address(), smtp.Address());
     CShortTimeout timeout(std::chrono::milliseconds(3000));
@@ -412,7 +414,8 @@ TEST_F(SmtpPop, AMessageThatCannotBeDecodedDoesNotBlockTheOthers)
 
 TEST_F(SmtpPopSending, AnUntrustedCertificateIsAConnectFailure)
 {
-    CSmtpServer smtp(m_home.Path(), {.tls = true, .user = {}, .password = {}, .refusedRecipients = {}});
+    CSmtpServer smtp(m_home.Path(),
+                     {.tls = true, .implicitTls = false, .user = {}, .password = {}, .refusedRecipients = {}});
     CMailSettings settings = Settings(m_pop->Address(), smtp.Address());
     CMailService_SMTPPOP service;
     service.LogOn(nullptr, settings, false, true, 3);
@@ -425,6 +428,26 @@ TEST_F(SmtpPopSending, AnUntrustedCertificateIsAConnectFailure)
         EXPECT_EQ(e.m_message, "Error: There was an error connecting to the SMTP mail server while sending");
     }
     EXPECT_TRUE(smtp.Received().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SmtpPopSending, SendsOverTlsFromTheStart)
+{
+    CSmtpServer smtp(m_home.Path(),
+                     {.tls = true, .implicitTls = true, .user = {}, .password = {}, .refusedRecipients = {}});
+    CTrust trust(smtp.CertificateFile());
+    CMailSettings settings = Settings(m_pop->Address(), "smtps://" + smtp.Address());
+    CMailService_SMTPPOP service;
+    service.LogOn(nullptr, settings, false, true, 3);
+    CMailMessage message;
+    message.m_recipient = "carl@example.org";
+    message.m_subject = "Secure";
+    ASSERT_TRUE(service.SendMessage(message, false));
+    ASSERT_EQ(smtp.Received().size(), 1u);
+    EXPECT_EQ(ParseMailWithPython(smtp.Received()[0].content, m_home.Path()).headers.at("Subject"), "Secure");
 }
 
 } // namespace
