@@ -223,14 +223,12 @@ CPopServer::CPopServer(const std::string& folder, const Options& options) : m_fo
     for (const char* sub : {"run", "state", "mail"})
         fs::create_directories(m_folder + "/" + sub);
     // Dovecot's processes must reach the mailbox through every folder above it.
-    for (fs::path path = m_folder; path != path.root_path() && path.has_relative_path(); path = path.parent_path()) {
+    for (fs::path path = m_folder; path.has_relative_path(); path = path.parent_path()) {
         struct stat info
         {
         };
-        if (stat(path.c_str(), &info) == 0 && info.st_uid == getuid())
+        if (stat(path.c_str(), &info) == 0 && info.st_uid == getuid() && (info.st_mode & 0711) != 0711)
             chmod(path.c_str(), (info.st_mode & 07777) | 0711);
-        if (path.string().size() <= fs::temp_directory_path().string().size())
-            break;
     }
     m_maildir = m_folder + "/mail/" + options.user;
     for (const char* sub : {"cur", "new", "tmp"})
@@ -400,8 +398,8 @@ int CSmtpServer::Connections() const
     return static_cast<int>(ReadAll(m_folder + "/out/connections").size());
 }
 
-CDroppingProxy::CDroppingProxy(int targetPort, int retrNumber, std::size_t bytesPassed)
-    : m_targetPort(targetPort), m_retrNumber(retrNumber), m_bytesPassed(bytesPassed)
+CDroppingProxy::CDroppingProxy(int targetPort, std::string command, int occurrence, std::size_t bytesPassed)
+    : m_targetPort(targetPort), m_command(std::move(command)), m_occurrence(occurrence), m_bytesPassed(bytesPassed)
 {
     m_listener = ListenLoopback(m_port);
     if (pipe2(m_stop, O_CLOEXEC) != 0)
@@ -438,7 +436,7 @@ void CDroppingProxy::Serve(int client)
         close(client);
         return;
     }
-    int retrSeen = 0;
+    int seen = 0;
     bool cutting = false;
     std::size_t passed = 0;
     std::string commands;
@@ -453,8 +451,10 @@ void CDroppingProxy::Serve(int client)
                 break;
             commands.append(buffer, static_cast<std::size_t>(n));
             for (std::size_t pos; (pos = commands.find("\r\n")) != std::string::npos; commands.erase(0, pos + 2))
-                if (commands.rfind("RETR ", 0) == 0 && ++retrSeen == m_retrNumber)
+                if (commands.rfind(m_command, 0) == 0 && ++seen == m_occurrence)
                     cutting = true;
+            if (cutting && m_bytesPassed == 0)
+                break;
             send(server, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {

@@ -100,12 +100,13 @@ private:
     int m_pid = -1;
 };
 
-// Forwards one loopback port to another; after the client's n-th RETR it passes on only the first bytes of the
-// server's reply, then cuts both connections.
+// Forwards one loopback port to another. After the client's n-th use of a command it passes on only the first
+// bytes of the server's reply and then cuts both connections; with no bytes to pass, the command itself never
+// reaches the server.
 class CDroppingProxy
 {
 public:
-    CDroppingProxy(int targetPort, int retrNumber, std::size_t bytesPassed);
+    CDroppingProxy(int targetPort, std::string command, int occurrence, std::size_t bytesPassed);
     ~CDroppingProxy();
     CDroppingProxy(const CDroppingProxy&) = delete;
     CDroppingProxy& operator=(const CDroppingProxy&) = delete;
@@ -118,7 +119,8 @@ private:
     void Serve(int client);
 
     int m_targetPort;
-    int m_retrNumber;
+    std::string m_command;
+    int m_occurrence;
     std::size_t m_bytesPassed;
     int m_listener = -1;
     int m_stop[2] = {-1, -1};

@@ -141,7 +141,7 @@ TEST_F(SmtpPop, ADroppedDownloadFailsInBoundedTimeAndDeletesNothing)
     server.AddMessage(Mail("one", "first\r\n"));
     server.AddMessage(Mail("two", std::string(20000, 'x') + "\r\n"));
     server.AddMessage(Mail("three", "third\r\n"));
-    CDroppingProxy proxy(server.Port(), 2, 5000);
+    CDroppingProxy proxy(server.Port(), "RETR ", 2, 5000);
     CMailSettings settings = Settings(proxy.Address());
     CMailService_SMTPPOP service;
     service.LogOn(nullptr, settings, false, true, 3);
@@ -448,6 +448,36 @@ TEST_F(SmtpPopSending, SendsOverTlsFromTheStart)
     ASSERT_TRUE(service.SendMessage(message, false));
     ASSERT_EQ(smtp.Received().size(), 1u);
     EXPECT_EQ(ParseMailWithPython(smtp.Received()[0].content, m_home.Path()).headers.at("Subject"), "Secure");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SmtpPop, ALostCommitIsReportedByLogOffButNeverByTheDestructor)
+{
+    CPopServer server(m_home.Path(), {});
+    server.AddMessage(Mail("one", "first\r\n"));
+    for (const bool explicitLogOff : {true, false}) {
+        // The connection breaks as QUIT would commit the deletion.
+        CDroppingProxy proxy(server.Port(), "QUIT", 1, 0);
+        CMailSettings settings = Settings(proxy.Address());
+        auto service = std::make_unique<CMailService_SMTPPOP>();
+        service->LogOn(nullptr, settings, false, true, 3);
+        CMailMessage message;
+        ASSERT_TRUE(service->ReceiveMessage(message, true));
+        service->ReleaseMessage(RELEASE_DELETE);
+        if (explicitLogOff) {
+            try {
+                service->LogOff();
+                ADD_FAILURE();
+            } catch (const CKSException& e) {
+                EXPECT_EQ(e.m_message, "Error: Connection lost while deleting message from server");
+            }
+        }
+        EXPECT_NO_THROW(service.reset());
+        EXPECT_EQ(server.Messages().size(), 1u);
+    }
 }
 
 } // namespace
