@@ -264,6 +264,7 @@ void CLocalMailbox::Open(const LocalProfile& profile, bool fetchNewMail)
     m_profile = profile;
     m_listed = false;
     m_ids.clear();
+    m_paths.clear();
     m_addressBookRead = false;
     if (profile.name == DEFAULT_PROFILE_NAME) {
         MakeMaildir(profile.inbox);
@@ -283,13 +284,16 @@ void CLocalMailbox::Open(const LocalProfile& profile, bool fetchNewMail)
 void CLocalMailbox::Scan()
 {
     m_ids.clear();
+    m_paths.clear();
     std::error_code error;
     for (const char* sub : {"new", "cur"}) {
         for (fs::directory_iterator it(fs::path(m_profile.inbox) / sub, error), end; !error && it != end;
              it.increment(error)) {
             const std::string name = it->path().filename().string();
-            if (!name.empty() && name[0] != '.')
+            if (!name.empty() && name[0] != '.') {
                 m_ids.push_back(IdOf(name));
+                m_paths[m_ids.back()] = it->path().string();
+            }
         }
     }
     if (error)
@@ -320,6 +324,8 @@ std::string CLocalMailbox::PathOf(const std::string& id)
     const fs::path inbox(m_profile.inbox);
     if (id.empty() || id.find('/') != std::string::npos)
         throw CMailSystemError(CMailSystemError::NOT_FOUND, m_profile.inbox, "no message '" + id + "'");
+    if (const auto known = m_paths.find(id); known != m_paths.end() && fs::exists(known->second, error))
+        return known->second;
     if (fs::exists(inbox / "new" / id, error))
         return (inbox / "new" / id).string();
     for (fs::directory_iterator it(inbox / "cur", error), end; !error && it != end; it.increment(error)) {
@@ -338,7 +344,8 @@ CLocalMailbox::Message CLocalMailbox::Read(const std::string& id, bool withAttac
         throw CMailSystemError(CMailSystemError::NOT_FOUND, path, std::strerror(errno));
     Message message;
     message.mail = DecodeMime(bytes, withAttachments);
-    message.unread = path.find("/new/") != std::string::npos || FlagsOf(path).find('S') == std::string::npos;
+    message.unread = path.find("/new/") != std::string::npos ||
+                     FlagsOf(fs::path(path).filename().string()).find('S') == std::string::npos;
     struct stat info
     {
     };
@@ -365,6 +372,7 @@ void CLocalMailbox::SetUnread(const std::string& id, bool unread)
     const std::string target = m_profile.inbox + "/cur/" + id + ":2," + flags;
     if (target != path && std::rename(path.c_str(), target.c_str()) != 0)
         throw CMailSystemError(CMailSystemError::STORE, path, std::strerror(errno));
+    m_paths[id] = target;
 }
 
 void CLocalMailbox::Delete(const std::string& id)
@@ -373,6 +381,7 @@ void CLocalMailbox::Delete(const std::string& id)
     if (std::remove(path.c_str()) != 0)
         throw CMailSystemError(CMailSystemError::STORE, path, std::strerror(errno));
     m_ids.erase(std::remove(m_ids.begin(), m_ids.end(), id), m_ids.end());
+    m_paths.erase(id);
 }
 
 const std::vector<AddressEntry>& CLocalMailbox::AddressBook()

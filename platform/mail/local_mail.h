@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CMailSystemError : public CException
@@ -114,6 +115,8 @@ private:
 
     LocalProfile m_profile;
     std::vector<std::string> m_ids;
+    // Where each message was last seen, so that a large inbox is not searched for every message.
+    std::unordered_map<std::string, std::string> m_paths;
     bool m_listed = false;
     std::vector<AddressEntry> m_addressBook;
     bool m_addressBookRead = false;
