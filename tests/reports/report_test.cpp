@@ -408,8 +408,16 @@ TEST_F(ReportTest, CountsBeyondSixteenBitsAreNotCached)
         CDaoDatabase database;
         database.Open(m_database);
         database.BeginTrans();
-        for (int i = 0; i < 65540; ++i)
-            database.Execute("INSERT INTO Data (e_DataGood, Q1_1, e_Dt) VALUES (True, True, #12/01/2026 10:00:00#)");
+        const std::string insert =
+            "INSERT INTO Data (e_DataGood, Q1_1, e_Dt) VALUES (True, True, #12/01/2026 10:00:00#)";
+        for (int i = 0; i < 4; ++i)
+            database.Execute(insert);
+        // Doubling the rows after the first six, 14 times, gives 65,536 of them.
+        for (int i = 0; i < 14; ++i)
+            database.Execute(
+                "INSERT INTO Data (e_DataGood, Q1_1, e_Dt) SELECT e_DataGood, Q1_1, e_Dt FROM Data WHERE e_Id > 6");
+        for (int i = 0; i < 4; ++i)
+            database.Execute(insert);
         database.CommitTrans();
     }
     ReportRequest request = Request();
