@@ -55,6 +55,10 @@ public:
         return start < end ? m_text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))
                            : std::string();
     }
+    void AppendText(std::uint32_t, const std::string& text) override { m_text += text; }
+    void SetRangeColor(long, long, std::uint32_t) override {}
+    void Clear() override { m_text.clear(); }
+    void SetCaret(long) override {}
 
 private:
     std::string m_text;

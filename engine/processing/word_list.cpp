@@ -1,0 +1,325 @@
+#include "engine/processing/word_list.h"
+
+#include "foundation/errors.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <random>
+
+namespace {
+
+// Positions and counts are 32-bit; a text this long is no mail.
+constexpr std::size_t MAX_SOURCE_LENGTH = std::numeric_limits<std::int32_t>::max() / 2;
+
+constexpr unsigned char CR = 0x0D;
+constexpr unsigned char LF = 0x0A;
+constexpr unsigned char LAST_BLANK = 0x20;
+constexpr unsigned char FIRST_HIGH = 0x80;
+
+// Most words of a text repeat, so the table starts at a quarter of the entries (or this) and doubles while it is
+// more than half full.
+constexpr std::size_t INITIAL_TABLE_SIZE = 1024;
+constexpr std::size_t HEAD_BYTES = 8;
+
+enum ByteClass : std::uint8_t
+{
+    WORD_BYTE,
+    BLANK_BYTE,
+    LINE_END_BYTE,
+};
+using ByteClasses = std::array<ByteClass, 256>;
+
+// A NUL byte separates words like the other control bytes, so that a stray one does not hide the rest of a mail.
+constexpr ByteClasses MakeClasses(HighBytes highBytes)
+{
+    ByteClasses classes{};
+    for (unsigned byte = 0; byte < classes.size(); ++byte) {
+        const bool blank = byte <= LAST_BLANK || (highBytes == HighBytes::BLANKS && byte >= FIRST_HIGH);
+        classes[byte] = byte == CR || byte == LF ? LINE_END_BYTE : blank ? BLANK_BYTE : WORD_BYTE;
+    }
+    return classes;
+}
+constexpr ByteClasses HIGH_IN_WORDS = MakeClasses(HighBytes::IN_WORDS);
+constexpr ByteClasses HIGH_BLANKS = MakeClasses(HighBytes::BLANKS);
+
+const ByteClasses& ClassesOf(HighBytes highBytes)
+{
+    return highBytes == HighBytes::BLANKS ? HIGH_BLANKS : HIGH_IN_WORDS;
+}
+
+// Chosen afresh by every run of the program, so that no text can be made to fill one corner of the hash table.
+std::uint64_t MakeSeed()
+{
+    try {
+        std::random_device device;
+        return (std::uint64_t{device()} << 32) ^ device();
+    } catch (const std::exception&) {
+        return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&MakeSeed));
+    }
+}
+const std::uint64_t HASH_SEED = MakeSeed();
+constexpr std::uint64_t NO_WORD = 0x5bd1e9955bd1e995ULL;
+
+std::uint64_t Mix(std::uint64_t value)
+{
+    value ^= value >> 32;
+    value *= 0xd6e8feb86659fd93ULL;
+    value ^= value >> 32;
+    value *= 0xd6e8feb86659fd93ULL;
+    value ^= value >> 32;
+    return value;
+}
+
+// Up to eight bytes as one number, the first byte lowest; end is where the readable bytes end.
+std::uint64_t Load(const char* bytes, std::size_t count, const char* end)
+{
+    std::uint64_t value = 0;
+    if (count == 0)
+        return value;
+    if (end - bytes >= static_cast<std::ptrdiff_t>(HEAD_BYTES)) {
+        std::memcpy(&value, bytes, HEAD_BYTES);
+        if (count >= HEAD_BYTES)
+            return value;
+        return value & ((std::uint64_t{1} << (8 * count)) - 1);
+    }
+    for (std::size_t i = 0; i < count && i < HEAD_BYTES; ++i)
+        value |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    return value;
+}
+
+// The number of entries that cutting the text gives.
+std::size_t CountEntries(std::string_view source, const ByteClasses& classes)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
+    const std::size_t length = source.size();
+    std::size_t count = 2;
+    ByteClass previous = BLANK_BYTE;
+    for (std::size_t position = 0; position < length; ++position) {
+        const ByteClass current = classes[bytes[position]];
+        if (current == LINE_END_BYTE) {
+            ++count;
+            if (bytes[position] == CR && position + 1 < length && bytes[position + 1] == LF)
+                ++position;
+            else if (bytes[position] == LF && position + 1 < length && bytes[position + 1] == LF)
+                ++position;
+        } else if (current == WORD_BYTE && previous != WORD_BYTE) {
+            ++count;
+        }
+        previous = current;
+    }
+    return count;
+}
+
+} // namespace
+
+bool CWordList::Build(std::string_view source, HighBytes highBytes)
+{
+    try {
+        m_source = {};
+        m_entries.clear();
+        m_lineCount = 0;
+        m_pairedCount = 0;
+        m_quotePrefix.clear();
+        m_changed.clear();
+        if (source.size() > MAX_SOURCE_LENGTH)
+            throw CMemoryException();
+        m_source = source;
+        Cut(highBytes);
+        m_paired.Reset(GetCount());
+        LinkGroups();
+        m_linked = true;
+        return true;
+    } catch (const CException& exception) {
+        ReportException(exception, true);
+    } catch (const std::bad_alloc&) {
+        ReportException(CMemoryException(), true);
+    }
+    m_entries.clear();
+    m_group.clear();
+    m_table.clear();
+    m_groupWord.clear();
+    m_groupBegin.assign(1, 0);
+    m_linked = false;
+    m_paired.Reset(0);
+    return false;
+}
+
+// Cuts the text and gives every entry its group on the way, while its bytes are at hand.
+void CWordList::Cut(HighBytes highBytes)
+{
+    const ByteClasses& classes = ClassesOf(highBytes);
+    const std::size_t expected = CountEntries(m_source, classes);
+    m_entries.reserve(expected);
+    m_group.clear();
+    m_group.reserve(expected);
+    m_groupWord.clear();
+    m_table.assign(std::bit_ceil(std::max(INITIAL_TABLE_SIZE, expected / 4)), Slot{});
+
+    const auto add = [this](const WordListEntry& entry) {
+        m_entries.push_back(entry);
+        m_group.push_back(GroupFor(GetCount() - 1));
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_source.data());
+    const auto length = static_cast<std::int32_t>(m_source.size());
+
+    add(WordListEntry{});
+    std::int32_t position = 0;
+    while (position < length) {
+        const ByteClass current = classes[bytes[position]];
+        if (current == LINE_END_BYTE) {
+            ++position;
+            if (position < length && bytes[position] == LF)
+                ++position;
+            WordListEntry lineBreak;
+            lineBreak.line = m_lineCount++;
+            lineBreak.offset = position;
+            add(lineBreak);
+            continue;
+        }
+        if (current == BLANK_BYTE) {
+            ++position;
+            continue;
+        }
+        WordListEntry word;
+        word.line = m_lineCount;
+        word.offset = word.wordStart = position;
+        while (position < length && classes[bytes[position]] == WORD_BYTE)
+            ++position;
+        word.wordLength = position - word.wordStart;
+        add(word);
+    }
+    WordListEntry end;
+    end.line = m_lineCount;
+    end.offset = length;
+    add(end);
+}
+
+CWordList::WordKey CWordList::KeyOf(const CWordList& list, std::int32_t index) const
+{
+    const WordListEntry& entry = list[index];
+    WordKey key;
+    key.hasWord = entry.HasWord();
+    key.word = list.GetWord(index);
+    key.length = static_cast<std::int32_t>(key.word.size());
+    const char* end = list.m_source.data() + list.m_source.size();
+    key.head = Load(key.word.data(), key.word.size(), end);
+    if (!key.hasWord) {
+        key.hash = Mix(HASH_SEED ^ NO_WORD);
+        return key;
+    }
+    std::uint64_t hash = Mix(HASH_SEED ^ (key.word.size() * 0x9E3779B97F4A7C15ULL) ^ key.head);
+    for (std::size_t at = HEAD_BYTES; at < key.word.size(); at += HEAD_BYTES)
+        hash = Mix(hash ^ Load(key.word.data() + at, key.word.size() - at, end));
+    key.hash = hash;
+    return key;
+}
+
+std::size_t CWordList::FindSlot(const WordKey& key) const
+{
+    const std::size_t mask = m_table.size() - 1;
+    for (std::size_t slot = key.hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& candidate = m_table[slot];
+        if (candidate.group < 0)
+            return slot;
+        if (candidate.hash != key.hash || candidate.head != key.head || candidate.length != key.length)
+            continue;
+        const GroupWord& known = m_groupWord[static_cast<std::size_t>(candidate.group)];
+        if (key.length == 0
+                ? (known.start >= 0) == key.hasWord
+                : key.length <= static_cast<std::int32_t>(HEAD_BYTES) || WordAt(known.start, known.length) == key.word)
+            return slot;
+    }
+}
+
+std::int32_t CWordList::GroupFor(std::int32_t index)
+{
+    const WordKey key = KeyOf(*this, index);
+    std::size_t slot = FindSlot(key);
+    if (m_table[slot].group >= 0)
+        return m_table[slot].group;
+    if (2 * (m_groupWord.size() + 1) > m_table.size()) {
+        GrowTable();
+        slot = FindSlot(key);
+    }
+    const auto group = static_cast<std::int32_t>(m_groupWord.size());
+    m_table[slot] = {key.hash, key.head, key.length, group};
+    const WordListEntry& entry = (*this)[index];
+    m_groupWord.push_back({entry.HasWord() ? entry.wordStart : -1, entry.wordLength});
+    return group;
+}
+
+void CWordList::GrowTable()
+{
+    std::vector<Slot> old(2 * m_table.size());
+    old.swap(m_table);
+    const std::size_t mask = m_table.size() - 1;
+    for (const Slot& known : old) {
+        if (known.group < 0)
+            continue;
+        std::size_t slot = known.hash & mask;
+        while (m_table[slot].group >= 0)
+            slot = (slot + 1) & mask;
+        m_table[slot] = known;
+    }
+}
+
+void CWordList::ShortenWord(std::int32_t index, std::int32_t dropped)
+{
+    WordListEntry& entry = m_entries[static_cast<std::size_t>(index)];
+    entry.wordStart += dropped;
+    entry.wordLength -= dropped;
+    m_changed.push_back(index);
+}
+
+void CWordList::LinkIdenticalWords()
+{
+    if (!m_linked || m_changed.empty())
+        return;
+    // Only a few words changed (quote marks stripped): the others keep their groups.
+    for (const std::int32_t i : m_changed)
+        m_group[static_cast<std::size_t>(i)] = GroupFor(i);
+    m_changed.clear();
+    LinkGroups();
+}
+
+void CWordList::LinkGroups()
+{
+    const std::size_t count = m_entries.size();
+    const std::size_t groups = m_groupWord.size();
+    std::vector<std::int32_t> last(groups, -1);
+    m_groupBegin.assign(groups + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        WordListEntry& entry = m_entries[i];
+        const auto group = static_cast<std::size_t>(m_group[i]);
+        entry.nextIdentical = NO_NEXT_IDENTICAL;
+        entry.previousIdentical = last[group];
+        if (last[group] >= 0)
+            m_entries[static_cast<std::size_t>(last[group])].nextIdentical = static_cast<std::int32_t>(i);
+        last[group] = static_cast<std::int32_t>(i);
+        ++m_groupBegin[group + 1];
+    }
+    for (std::size_t group = 0; group < groups; ++group)
+        m_groupBegin[group + 1] += m_groupBegin[group];
+    std::vector<std::int32_t> fill(m_groupBegin.begin(), m_groupBegin.end() - 1);
+    m_byGroup.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_byGroup[static_cast<std::size_t>(fill[static_cast<std::size_t>(m_group[i])]++)] =
+            static_cast<std::int32_t>(i);
+}
+
+std::span<const std::int32_t> CWordList::GetGroupEntries(std::int32_t group) const
+{
+    const auto begin = static_cast<std::size_t>(m_groupBegin[static_cast<std::size_t>(group)]);
+    const auto end = static_cast<std::size_t>(m_groupBegin[static_cast<std::size_t>(group) + 1]);
+    return {m_byGroup.data() + begin, end - begin};
+}
+
+std::int32_t CWordList::FindGroup(const CWordList& other, std::int32_t otherIndex) const
+{
+    if (m_table.empty())
+        return -1;
+    return m_table[FindSlot(KeyOf(other, otherIndex))].group;
+}
