@@ -53,10 +53,11 @@ std::optional<Query> MakeQuery(CQNDoc& document, int query)
         if (reminder.m_interval == 0)
             return Query{"Reminder", "(e_datagood and not e_datagood)", DAO_OPEN_DYNASET};
         // A sent reminder is due again after the interval, as a sent initial request is, until the maximum
-        // number of reminders has gone out.
+        // number of reminders has gone out. "not e_datagood" already holds for a Null; alone, it lets the
+        // database seek the few rows without good data instead of walking every row without an error.
         const CDateTime due = CDateTime::Now().AddSeconds(-static_cast<double>(reminder.m_interval));
         return Query{"Reminder",
-                     Sprintf("(not e_datagood OR isnull(e_datagood)) AND (e_ErrNo=0 OR isnull(e_ErrNo)) AND ( "
+                     Sprintf("(not e_datagood) AND (e_ErrNo=0 OR isnull(e_ErrNo)) AND ( "
                              "(e_ActionDone AND (e_Action=%ld OR e_Action=%ld) AND ((e_dt)<#%s#)) OR ( ((not "
                              "e_ActionDone) OR isnull(e_actiondone))  AND e_Action=%ld)) AND (e_CntRem<%ld OR "
                              "isnull(e_CntRem))",
