@@ -103,6 +103,23 @@ CPrefsSection* CQNDoc::GetSettings(int section)
     return own;
 }
 
+std::string CQNDoc::GetReplyAddress()
+{
+    constexpr unsigned MAIL_ADDRESS_HELP = 153;
+    constexpr int DOCUMENT_MAIL_PAGE = 1;
+    constexpr int DEFAULT_MAIL_PAGE = 0;
+    auto address = [this] { return Settings<CPrefsMail>(PREFS_MAIL).m_mail.m_address; };
+    if (!address().empty())
+        return address();
+    NotifyUser("You must enter an email address for this document in the Prefs:Mail dialog before proceeding.",
+               MB_ICONINFORMATION | MB_HELP, MAIL_ADDRESS_HELP);
+    if (m_prefs.m_mail.m_bUseDefault)
+        GetEngineHost().EditSettings(nullptr, DEFAULT_MAIL_PAGE);
+    else
+        GetEngineHost().EditSettings(m_pOwner, DOCUMENT_MAIL_PAGE);
+    return address();
+}
+
 std::string CQNDoc::GetFormName() const
 {
     if (!m_pOwner || m_pOwner->GetPathName().empty())

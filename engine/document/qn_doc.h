@@ -66,6 +66,10 @@ public:
     {
         return static_cast<Section&>(*GetSettings(section));
     }
+    // The address replies go to: the own address of the mail settings that apply. When it is empty the operator
+    // is told so and the settings sheet opens on the mail page of the section in use; the address is then read
+    // again, empty or not.
+    std::string GetReplyAddress();
     // The document file's name without folder and extension, in upper case; empty without a path or an
     // extension.
     std::string GetFormName() const;

@@ -166,3 +166,35 @@ TEST(CompanionFiles, LieBesideTheDocumentWithALowerCaseName)
     document.m_qnDoc.m_prefs.m_mail.m_bUseDefault = false;
     EXPECT_EQ(document.m_qnDoc.GetSettings(PREFS_MAIL), &document.m_qnDoc.m_prefs.m_mail);
 }
+
+TEST(FormData, AsksForTheReplyAddressInTheSectionInUse)
+{
+    CDocumentFixture f;
+    CQNDoc& data = f.document->m_qnDoc;
+    EXPECT_EQ(data.GetReplyAddress(), "");
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.m_boxes[0].text,
+              "You must enter an email address for this document in the Prefs:Mail dialog before proceeding.");
+    EXPECT_EQ(f.boxes.m_boxes[0].helpContext, 153u);
+    EXPECT_EQ(f.host.m_settingsOpened.back(), std::make_pair(static_cast<CQuorinDoc*>(nullptr), 0));
+
+    data.m_prefs.m_mail.m_bUseDefault = false;
+    EXPECT_EQ(data.GetReplyAddress(), "");
+    EXPECT_EQ(f.host.m_settingsOpened.back(), std::make_pair(f.document.get(), 1));
+
+    data.m_prefs.m_mail.m_mail.m_address = "survey@example.org";
+    f.boxes.m_boxes.clear();
+    EXPECT_EQ(data.GetReplyAddress(), "survey@example.org");
+    EXPECT_TRUE(f.boxes.m_boxes.empty());
+}
+
+TEST(FormData, ShowsStatusTextsInTheWindowOnly)
+{
+    CDocumentFixture f;
+    f.document->m_qnDoc.SetStatusText("Sending 3");
+    EXPECT_EQ(f.window.m_status.m_steps, (std::vector<CTestProgress::Step>{{"Sending 3", -1, -100}}));
+    CQuorinDoc hidden;
+    hidden.m_qnDoc.SetStatusText("nobody sees this");
+    CQNDoc alone;
+    alone.SetStatusText("nor this");
+}

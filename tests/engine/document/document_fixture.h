@@ -23,6 +23,30 @@ void AddQuestion(CFormInfo& form, std::int16_t type, const std::string& label,
 // Q1_1, Q1_2, Q2 ... Q7.
 void BuildSevenTypeForm(CFormInfo& form);
 
+// Records the step texts of a status bar.
+class CTestProgress : public Progress
+{
+public:
+    void PushStatus(const std::string&, std::uint32_t, long) override {}
+    void PopStatus() override {}
+    void SetPos(long) override {}
+    void SetStatus(const std::string& step, long position, long maximum) override
+    {
+        m_steps.push_back({step, position, maximum});
+    }
+    void StartProgress(long) override {}
+    void ClearStatus() override {}
+
+    struct Step
+    {
+        std::string text;
+        long position;
+        long maximum;
+        bool operator==(const Step&) const = default;
+    };
+    std::vector<Step> m_steps;
+};
+
 class CTestWindow : public DocumentWindow
 {
 public:
@@ -36,9 +60,10 @@ public:
             m_onStore();
     }
     void ReloadEditor() override { ++m_reloads; }
-    Progress* GetStatusBar() override { return nullptr; }
+    Progress* GetStatusBar() override { return &m_status; }
     FrameSize GetFrameSize() const override { return {800, 600}; }
 
+    CTestProgress m_status;
     std::vector<int> m_panes;
     std::string m_title;
     std::vector<bool> m_lockIcons;

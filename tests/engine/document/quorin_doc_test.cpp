@@ -270,10 +270,13 @@ namespace {
 
 // The archive of a form document whose data half has the given schema, with the form and settings of a
 // fresh document and the form title that schema 2 kept behind the locked flag.
-std::vector<std::uint8_t> DocumentBytes(std::uint16_t documentSchema, std::uint16_t dataSchema, bool withTitle)
+std::vector<std::uint8_t> DocumentBytes(std::uint16_t documentSchema, std::uint16_t dataSchema, bool withTitle,
+                                        std::int32_t responseMarker = -1)
 {
     CFormInfo form;
     AddQuestion(form, QTYPE_YESNO, "Ok?", {"Yes"});
+    if (responseMarker >= 0)
+        form.m_targets.GetAt(1)->m_markerPos = responseMarker;
     CPrefs prefs;
     CArchive formArchive;
     form.Serialize(formArchive);
@@ -322,6 +325,7 @@ TEST(FormDocument, RefusesDamagedAndNewerFilesAndLeavesThemUntouched)
     files.push_back({"corrupt count", corrupt});
     files.push_back({"newer document", DocumentBytes(2, 3, false)});
     files.push_back({"newer data half", DocumentBytes(1, 4, false)});
+    files.push_back({"marker beyond the template", DocumentBytes(1, 3, false, 5000)});
 
     const std::string path = f.home / "Bad.qnf";
     for (const auto& [why, archive] : files) {
