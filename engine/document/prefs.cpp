@@ -2,7 +2,8 @@
 
 #include "foundation/serialization.h"
 
-const char* const DEFAULT_RELAY_URL = "http://localhost/cgi-bin/quorin-relay";
+// The installation's relay address is a build setting (QUORIN_DEFAULT_RELAY_URL).
+const char* const DEFAULT_RELAY_URL = QUORIN_DEFAULT_RELAY_URL;
 
 namespace {
 

@@ -3,11 +3,10 @@
 #include "foundation/dao_serializable.h"
 #include "tests/foundation/data_definitions.h"
 #include "tests/support/notifications.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -191,28 +190,17 @@ TEST_F(RecordHelpers, EditWaitsForAnotherProgramThenRaises)
     AddRows(1);
     CDaoRecordset rows(&m_database);
     ASSERT_TRUE(DaoOpenRecordset(m_database, rows, "SELECT * FROM data ", DAO_OPEN_DYNASET, 0, true));
-    FILE* shell = popen(("sqlite3 -batch '" + m_path + "' > /dev/null").c_str(), "w");
-    ASSERT_NE(shell, nullptr);
-    std::fputs("BEGIN EXCLUSIVE;\nUPDATE Data SET e_Name = 'other';\n", shell);
-    std::fflush(shell);
-    // The other program holds the file once a reader is refused.
-    CDaoDatabase probe;
-    ASSERT_TRUE(DaoOpenDatabase(probe, m_path, false));
-    for (bool locked = false; !locked;) {
-        try {
-            probe.GetTableDefInfo("Data");
-        } catch (const CDaoException& e) {
-            locked = e.m_errorCode == DAO_ERROR_LOCKED;
-        }
-    }
+    CProgramRunner shell({"sqlite3", "-batch", m_path});
+    shell.Send(".timeout 10000\nBEGIN EXCLUSIVE;\nUPDATE Data SET e_Name = 'other';\n.print locked\n");
+    ASSERT_EQ(shell.ReadLine(), "locked");
     try {
         DaoEditWithRetry(rows);
         ADD_FAILURE() << "the lock was not reported";
     } catch (const CDaoException& e) {
         EXPECT_EQ(e.m_errorCode, DAO_ERROR_LOCKED);
     }
-    std::fputs("ROLLBACK;\n", shell);
-    pclose(shell);
+    shell.Send("ROLLBACK;\n");
+    shell.Finish();
     EXPECT_TRUE(DaoEditWithRetry(rows));
 }
 

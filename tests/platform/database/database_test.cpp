@@ -1,7 +1,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/database/dao_recordset.h"
 #include "tests/platform/database/data_table.h"
-#include "tests/platform/database/program_runner.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -354,7 +354,7 @@ TEST_F(DatabaseFile, AFileLockedByAnotherProgramIsWaitedForThenRefused)
     rows.Open(DAO_OPEN_DYNASET, "SELECT * FROM Data");
 
     CProgramRunner shell({"sqlite3", "-batch", m_path});
-    shell.Send("BEGIN EXCLUSIVE;\nUPDATE Data SET e_Name = 'other';\n.print locked\n");
+    shell.Send(".timeout 10000\nBEGIN EXCLUSIVE;\nUPDATE Data SET e_Name = 'other';\n.print locked\n");
     ASSERT_EQ(shell.ReadLine(), "locked");
     try {
         rows.Edit();

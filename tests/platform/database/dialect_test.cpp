@@ -278,8 +278,7 @@ TEST(DialectText, WritesBooleanTestsSoThatAnIndexServesThem)
         {"not e_CntRem>3", "not e_CntRem>3"},
         {"e_Addr IS NOT NULL", "e_Addr IS NOT NULL"},
         {"[e_Addr] LIKE \"a_*\"", "\"e_Addr\" LIKE 'a\\_%' ESCAPE '\\'"},
-        {"isnull(e_dt) OR e_dt<#03/10/2024 08:05:09#",
-         "((e_dt) IS NULL) OR e_dt<'2024-03-10 08:05:09'"},
+        {"isnull(e_dt) OR e_dt<#03/10/2024 08:05:09#", "((e_dt) IS NULL) OR e_dt<'2024-03-10 08:05:09'"},
         {"SELECT Count(*) AS cnt FROM data;", "SELECT Count(*) AS cnt FROM data"},
     };
     for (const auto& c : cases)
