@@ -4,6 +4,7 @@
 #include "engine/document/qn_doc.h"
 #include "foundation/dao_records.h"
 #include "foundation/variant_text.h"
+#include "mail/mail_service.h"
 #include "platform/core/format.h"
 
 namespace {
@@ -46,14 +47,6 @@ std::string TextOf(const CodeText* table, std::size_t size, long code)
             return table[i].text;
     }
     return UnknownCode(code);
-}
-
-// The text of a mail service's error code as stored in a row.
-std::string MailErrorText(long code)
-{
-    if (code == 0)
-        return {};
-    return UnknownCode(code + ERRNO_MAIL_BASE);
 }
 
 // Response columns are as wide as their values need.
@@ -146,7 +139,7 @@ std::string CQNDataSet::GetErrorText(long code) const
         code = m_e_ErrNo;
     }
     if (code >= ERRNO_MAIL_BASE && code <= ERRNO_MAIL_LAST)
-        return MailErrorText(code - ERRNO_MAIL_BASE);
+        return GetMapiErrorText(static_cast<int>(code - ERRNO_MAIL_BASE));
     return TextOf(ERROR_TEXTS, std::size(ERROR_TEXTS), code);
 }
 

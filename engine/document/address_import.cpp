@@ -5,6 +5,7 @@
 #include "foundation/dao_records.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
+#include "mail/mail_service.h"
 #include "platform/core/format.h"
 
 #include <vector>
@@ -62,6 +63,10 @@ bool AddRecipient(CQNDataSet& records, const std::string& address, const CDateTi
     records.Update();
     return true;
 }
+
+// Adds the picked addresses, duplicates too, in one transaction; false when the operator drops them all.
+bool AddPickedAddresses(CQNDoc& document, const std::vector<std::string>& addresses, const CDateTime& importTime,
+                        ImportCounts& counts);
 
 // Asks whether the good addresses go in when some were too long.
 bool KeepGoodAddresses(const ImportCounts& counts)
@@ -151,4 +156,78 @@ void CQuorinDoc::OnImportTextFile()
     NotifyUser(Sprintf("%ld addresses imported, %ld duplicates (not imported), %ld ignored.  All records are dated %s",
                        counts.imported, counts.duplicates, counts.tooLong, LocalDateTime(importTime)),
                MB_ICONINFORMATION | MB_HELP, ID_IMPORT_TEXT_FILE);
+}
+
+namespace {
+
+bool AddPickedAddresses(CQNDoc& document, const std::vector<std::string>& addresses, const CDateTime& importTime,
+                        ImportCounts& counts)
+{
+    CQNDataSet records;
+    if (!document.OpenQuery(&records, QUERY_APPEND))
+        return false;
+    CDaoDatabase& database = document.m_database;
+    database.BeginTrans();
+    try {
+        for (const std::string& address : addresses) {
+            if (AddRecipient(records, address, importTime))
+                ++counts.imported;
+            else
+                ++counts.tooLong;
+        }
+        if (!KeepGoodAddresses(counts)) {
+            database.Rollback();
+            return false;
+        }
+        database.CommitTrans();
+        return true;
+    } catch (const CException&) {
+        database.Rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<CMailService> CQuorinDoc::CreateMailService()
+{
+    constexpr int DEFAULT_MAIL_PAGE = 0;
+    constexpr int DOCUMENT_MAIL_PAGE = 1;
+    auto create = [this] {
+        return CreateMailServiceByName(m_qnDoc.Settings<CPrefsMail>(PREFS_MAIL).m_mail.m_mailSystem);
+    };
+    try {
+        return create();
+    } catch (const CException&) {
+        // The operator gets one chance to name a transport that works.
+        if (m_qnDoc.m_prefs.m_mail.m_bUseDefault)
+            GetEngineHost().EditSettings(nullptr, DEFAULT_MAIL_PAGE);
+        else
+            GetEngineHost().EditSettings(this, DOCUMENT_MAIL_PAGE);
+    }
+    return create();
+}
+
+void CQuorinDoc::OnImportAddressBook()
+{
+    const CDateTime importTime = CDateTime::Now();
+    try {
+        std::unique_ptr<CMailService> service = CreateMailService();
+        CMailSettings& settings = m_qnDoc.Settings<CPrefsMail>(PREFS_MAIL).m_mail;
+        service->LogOn(m_window ? m_window->DialogParent() : nullptr, settings, false, false, 0);
+        std::vector<std::string> addresses;
+        service->GetAddressBook(addresses);
+        if (addresses.empty()) {
+            NotifyUser("No recipients were selected.");
+            return;
+        }
+        ImportCounts counts;
+        if (!AddPickedAddresses(m_qnDoc, addresses, importTime, counts))
+            return;
+        NotifyUser(Sprintf("%ld addresses imported,  %ld ignored.  All records are dated %s", counts.imported,
+                           counts.tooLong, LocalDateTime(importTime)),
+                   MB_ICONINFORMATION);
+    } catch (const CException& e) {
+        ReportException(e, true);
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class QWidget;
+
 // The items of a form window's navigation list, and the argument of CQuorinDoc::SwitchPane.
 enum PaneIndex : int
 {
@@ -40,4 +42,6 @@ public:
     // The frame's status bar; null when it has none.
     virtual Progress* GetStatusBar() = 0;
     virtual FrameSize GetFrameSize() const = 0;
+    // The frame, as the parent of the mail system's dialogs.
+    virtual QWidget* DialogParent() = 0;
 };

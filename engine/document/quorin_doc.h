@@ -13,8 +13,11 @@
 #include "platform/core/archive.h"
 #include "platform/core/variant.h"
 
+#include <memory>
 #include <span>
 #include <string>
+
+class CMailService;
 
 // One named piece of window state, kept in the ".vew" file.
 class CViewSettings : public CObject
@@ -102,6 +105,11 @@ public:
     void OnImportSingle();
     void OnImportTextFile();
     void OnImportDatabase();
+    void OnImportAddressBook();
+
+    // The transport of the mail settings in use. When it cannot be made, the settings sheet opens once on the
+    // mail page of the section in use and it is tried again; a second failure throws.
+    std::unique_ptr<CMailService> CreateMailService();
 
     CQNDoc m_qnDoc;
     CKSArray<CViewSettings> m_viewSettings;

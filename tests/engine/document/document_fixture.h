@@ -62,6 +62,7 @@ public:
     void ReloadEditor() override { ++m_reloads; }
     Progress* GetStatusBar() override { return &m_status; }
     FrameSize GetFrameSize() const override { return {800, 600}; }
+    QWidget* DialogParent() override { return nullptr; }
 
     CTestProgress m_status;
     std::vector<int> m_panes;
