@@ -251,6 +251,24 @@ TEST(FormDocument, KeepsPasswordsOutOfTheFile)
     EXPECT_EQ(loaded.m_qnDoc.m_prefs.m_mail.m_mail.m_popPassword, "Pop-Secret-0815");
 }
 
+TEST(FormDocument, ReadsPasswordsOfAnotherUserAsEmpty)
+{
+    std::vector<std::uint8_t> bytes;
+    {
+        CDocumentFixture f;
+        f.document->m_qnDoc.m_prefs.m_mail.m_mail.m_password = "Sesame-Open-4711";
+        f.document->m_qnDoc.m_prefs.m_mail.m_mail.m_address = "survey@example.org";
+        bytes = FileBytes(f.SaveAs("Staff.qnf"));
+    }
+    // Another home has another key.
+    CDocumentFixture f;
+    const std::string path = f.home / "Staff.qnf";
+    ASSERT_TRUE(WriteBufferFile(path, bytes, false));
+    ASSERT_TRUE(f.document->OnOpenDocument(path));
+    EXPECT_EQ(f.document->m_qnDoc.m_prefs.m_mail.m_mail.m_password, "");
+    EXPECT_EQ(f.document->m_qnDoc.m_prefs.m_mail.m_mail.m_address, "survey@example.org");
+}
+
 TEST(FormDocument, WritesAContentsStreamThatOtherReadersOpen)
 {
     CDocumentFixture f;
@@ -342,7 +360,7 @@ TEST(FormDocument, RefusesDamagedAndNewerFilesAndLeavesThemUntouched)
 
     // The compound file itself cut short at every byte.
     const std::vector<std::uint8_t> file = FileBytes(good);
-    for (std::size_t size = 0; size < file.size(); size += 7) {
+    for (std::size_t size = 0; size < file.size(); ++size) {
         WriteBufferFile(path, std::span(file.data(), size), false);
         f.boxes.m_boxes.clear();
         EXPECT_FALSE(f.document->OnOpenDocument(path)) << size;
