@@ -205,6 +205,25 @@ TEST(FormDocument, IsNotLeftLockedWhenItCannotBeSaved)
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
+TEST(FormDocument, LeavesThePreviousFileWholeWhenASaveFails)
+{
+    CDocumentFixture f;
+    AddQuestion(f.document->m_qnDoc.m_formInfo, QTYPE_TEXT, "Town", {"Town"});
+    const std::string path = f.SaveAs("Staff.qnf");
+    const std::vector<std::uint8_t> before = FileBytes(path);
+    const auto entries = [&f] { return std::distance(std::filesystem::directory_iterator(f.home.Path()), {}); };
+    const auto entriesBefore = entries();
+    f.window.m_onStore = [] { ThrowKSException("The editor could not store its text."); };
+    f.boxes.m_boxes.clear();
+    f.document->SetModifiedFlag();
+    EXPECT_FALSE(f.document->DoFileSave());
+    EXPECT_TRUE(f.document->IsModified());
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.m_boxes[0].text, "The editor could not store its text.");
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(entries(), entriesBefore) << "no file left beside";
+}
+
 TEST(FormDocument, SaveAsWritesAnUnlockedFormAndLetsGoOfTheOldDatabase)
 {
     CDocumentFixture f;
