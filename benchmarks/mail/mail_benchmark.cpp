@@ -8,6 +8,8 @@
 #include "tests/support/mail_servers.h"
 #include "tests/support/temp_home.h"
 
+#include "benchmarks/support/ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -219,4 +221,4 @@ void ReceiveTwoThousand(benchmark::State& state)
 BENCHMARK(SendTwoThousand)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReceiveTwoThousand)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN()
