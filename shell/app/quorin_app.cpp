@@ -62,8 +62,7 @@ bool CQuorinApp::InitInstance(const QStringList& arguments)
     m_automation = std::make_unique<CAutomationServer>(*this);
     const bool served = m_automation->Register();
 
-    m_mainFrame = std::make_unique<CMainFrame>(*this);
-    m_notifier->SetParent(m_mainFrame.get());
+    CreateMainFrame();
 
     // Nothing but the bus can reach a hidden program.
     if (m_bAutomation)
@@ -79,6 +78,14 @@ bool CQuorinApp::InitInstance(const QStringList& arguments)
     }
     m_mainFrame->show();
     return true;
+}
+
+CMainFrame& CQuorinApp::CreateMainFrame()
+{
+    m_mainFrame = std::make_unique<CMainFrame>(*this);
+    if (m_notifier)
+        m_notifier->SetParent(m_mainFrame.get());
+    return *m_mainFrame;
 }
 
 void CQuorinApp::ExitInstance()

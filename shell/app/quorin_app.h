@@ -81,6 +81,8 @@ public:
     // Shows the main window and hands the program to the operator: it no longer ends with its last document.
     void TakeUserControl();
 
+    // Makes the main window (hidden); start-up does so after reading the settings.
+    CMainFrame& CreateMainFrame();
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     CHelpViewer& Help();
     CRecentFileList& RecentFiles() { return m_recentFiles; }

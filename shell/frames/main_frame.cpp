@@ -75,7 +75,11 @@ CMainFrame::CMainFrame(CQuorinApp& app) : m_app(app), m_mdiArea(new QMdiArea)
     UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // Closing the windows below activates others; the frame no longer listens by then.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+}
 
 QAction* CMainFrame::Action(int id) const
 {
