@@ -43,10 +43,7 @@ CContextHelpMode::CContextHelpMode(unsigned fallback, ShowHelp showHelp)
     QApplication::instance()->installEventFilter(this);
 }
 
-CContextHelpMode::~CContextHelpMode()
-{
-    g_active = false;
-}
+CContextHelpMode::~CContextHelpMode() = default;
 
 bool CContextHelpMode::eventFilter(QObject* watched, QEvent* event)
 {
@@ -59,8 +56,9 @@ bool CContextHelpMode::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::MouseButtonPress: {
         auto* widget = qobject_cast<QWidget*>(watched);
-        // Menus open as usual, so that their items can be chosen.
-        if (qobject_cast<QMenuBar*>(widget))
+        // The window passes the click on to the widget under it; menus open as usual, so that their items can be
+        // chosen.
+        if (!widget || qobject_cast<QMenuBar*>(widget))
             return false;
         const unsigned context = ContextOfClick(widget, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         if (auto* menu = qobject_cast<QMenu*>(widget))
@@ -70,7 +68,7 @@ bool CContextHelpMode::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        return true;
+        return qobject_cast<QWidget*>(watched) != nullptr;
     default:
         break;
     }
@@ -79,6 +77,7 @@ bool CContextHelpMode::eventFilter(QObject* watched, QEvent* event)
 
 void CContextHelpMode::Finish(unsigned context)
 {
+    g_active = false;
     QApplication::instance()->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
     if (context)

@@ -306,7 +306,7 @@ TEST_F(MainFrame, F1ShowsTheHelpOfTheHighlightedCommandOrTheFocusedWindow)
     file->popup(QPoint(0, 0));
     file->setActiveAction(m_frame.Action(ID_PUBLISH_FTP_DIRECTORY));
     QTest::keyClick(file, Qt::Key_F1);
-    EXPECT_EQ(m_app.Help().CurrentTopic(), "publish_ftp.md");
+    EXPECT_EQ(m_app.Help().CurrentTopic().toStdString(), "publish_ftp.md");
     EXPECT_FALSE(file->isVisible());
 
     // The focus in a window with a help id of its own.
@@ -318,7 +318,7 @@ TEST_F(MainFrame, F1ShowsTheHelpOfTheHighlightedCommandOrTheFocusedWindow)
     m_frame.activateWindow();
     field->setFocus();
     m_frame.OnHelp();
-    EXPECT_EQ(m_app.Help().CurrentTopic(), "about.md");
+    EXPECT_EQ(m_app.Help().CurrentTopic().toStdString(), "about.md");
 
     // Elsewhere, the main window's topic.
     EXPECT_EQ(WindowHelpContext(&m_frame), 0x20080u);
