@@ -24,7 +24,7 @@ QString ContactLines()
         if (*contact)
             lines << QString::fromUtf8(contact);
     if (lines.isEmpty())
-        lines << "Help > Help Topics";
+        lines << "the help that comes with Quorin (Help > Help Topics)";
     return lines.join('\n');
 }
 
