@@ -6,7 +6,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -51,9 +50,9 @@ bool CAutomationServer::HandOver(const std::string& path)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()->isServiceRegistered(SERVICE))
         return false;
-    const QString absolute = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
     QDBusMessage call = QDBusMessage::createMethodCall(SERVICE, PATH, DESKTOP_INTERFACE, "Open");
-    call << QStringList{QUrl::fromLocalFile(absolute).toString()} << QVariantMap{};
+    call << QStringList{QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))).toString()}
+         << QVariantMap{};
     return bus.call(call).type() == QDBusMessage::ReplyMessage;
 }
 

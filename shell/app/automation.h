@@ -28,7 +28,8 @@ public:
 
     // Takes the service name; false with no bus or when another program holds the name.
     bool Register();
-    // Hands the file to the program that holds the service name; false when none does or the call failed.
+    // Hands the file (an absolute path) to the program that holds the service name; false when none does or the call
+    // failed.
     static bool HandOver(const std::string& path);
 
     CQuorinApp& App() const { return m_app; }

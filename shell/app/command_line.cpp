@@ -1,6 +1,7 @@
 #include "shell/app/command_line.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 CCommandLine ParseCommandLine(const QStringList& arguments)
 {
@@ -9,7 +10,7 @@ CCommandLine ParseCommandLine(const QStringList& arguments)
         if (argument == "--automation" || argument == "--embedding")
             commandLine.m_bAutomation = true;
         else if (!argument.startsWith("--") && commandLine.m_file.empty())
-            commandLine.m_file = QFile::encodeName(argument).toStdString();
+            commandLine.m_file = QFile::encodeName(QFileInfo(argument).absoluteFilePath()).toStdString();
     }
     return commandLine;
 }

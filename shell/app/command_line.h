@@ -7,7 +7,7 @@
 
 struct CCommandLine
 {
-    // The form file to open; empty for a new untitled form.
+    // The form file to open, as an absolute path; empty for a new untitled form.
     std::string m_file;
     // --automation or --embedding: start hidden, for an automation client.
     bool m_bAutomation = false;

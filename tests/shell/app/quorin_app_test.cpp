@@ -191,13 +191,21 @@ public:
         m_opened.push_back(path);
         return nullptr;
     }
-    QObject* CreateAutomationDocument() override { return m_bCanCreate ? new CFakeAutomationDocument : nullptr; }
+    QObject* CreateAutomationDocument() override
+    {
+        if (!m_bCanCreate)
+            return nullptr;
+        m_created.push_back(std::make_unique<CFakeAutomationDocument>());
+        return m_created.back().get();
+    }
     bool SaveAllModified() override { return true; }
     void TextSizeChanged() override {}
     std::string DescribeDocument(const CQuorinDoc&) override { return {}; }
 
     bool m_bCanCreate = true;
     std::vector<std::string> m_opened;
+    // A client would release them; the test does.
+    std::vector<std::unique_ptr<QObject>> m_created;
 };
 
 TEST(Automation, ServesTheApplicationObjectOnTheBus)

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -119,10 +120,13 @@ TEST(Commands, EveryCommandHasItsTextsAndAHelpTopic)
         ASSERT_TRUE(topic) << command.text << " has no help topic";
         EXPECT_TRUE(QFile::exists(":/help/" + *topic)) << topic->toStdString();
     }
-    for (auto menu : {NoDocumentMenu(), FormMenu()})
-        for (const MenuRow& row : menu)
-            if (row.kind == MenuRowKind::ITEM)
+    for (auto menu : {NoDocumentMenu(), FormMenu()}) {
+        for (const MenuRow& row : menu) {
+            if (row.kind == MenuRowKind::ITEM) {
                 EXPECT_NE(FindCommand(row.id), nullptr) << row.id;
+            }
+        }
+    }
     for (int id : ToolBarCommands())
         if (id != 0) {
             ASSERT_NE(FindCommand(id), nullptr) << id;
@@ -305,6 +309,7 @@ TEST_F(MainFrame, F1ShowsTheHelpOfTheHighlightedCommandOrTheFocusedWindow)
     QMenu* file = TopMenu("&File");
     file->popup(QPoint(0, 0));
     file->setActiveAction(m_frame.Action(ID_PUBLISH_FTP_DIRECTORY));
+    EXPECT_EQ(m_frame.statusBar()->currentMessage(), "Upload the report folder to the web server");
     QTest::keyClick(file, Qt::Key_F1);
     EXPECT_EQ(m_app.Help().CurrentTopic().toStdString(), "publish_ftp.md");
     EXPECT_FALSE(file->isVisible());
