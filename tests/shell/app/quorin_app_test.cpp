@@ -247,3 +247,37 @@ TEST(Automation, ServesTheApplicationObjectOnTheBus)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Automation, AHiddenStartEndsWithItsLastDocument)
+{
+    CTempHome home;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(home / "config"));
+    CNotifications boxes;
+    CQuorinApp app;
+    ASSERT_TRUE(app.InitInstance({"--automation"}));
+    EXPECT_TRUE(app.IsAutomationStart());
+    EXPECT_FALSE(app.MainFrame()->isVisible());
+    EXPECT_EQ(GetUserNotifier(), &boxes) << "no box of its own waits for an answer";
+
+    int a = 0;
+    int b = 0;
+    auto* first = reinterpret_cast<CQuorinDoc*>(&a);
+    auto* second = reinterpret_cast<CQuorinDoc*>(&b);
+    app.AddDocument(first);
+    app.AddDocument(second);
+    app.RemoveDocument(first);
+    // The event loop ends once the last document has gone; the guard only keeps a fault from hanging the test.
+    bool ended = false;
+    QTimer::singleShot(0, [&] { app.RemoveDocument(second); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(30000);
+    ended = QApplication::exec() == 0;
+    EXPECT_TRUE(ended);
+    app.ExitInstance();
+}
+
+} // namespace
