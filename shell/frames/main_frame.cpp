@@ -1,5 +1,6 @@
 #include "shell/frames/main_frame.h"
 
+#include "foundation/ui/qt_text.h"
 #include "shell/app/document_manager.h"
 #include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
@@ -275,10 +276,11 @@ void CMainFrame::UpdateCommandStates()
             action->setEnabled(state.m_bEnabled);
             if (action->isCheckable())
                 action->setChecked(state.m_bChecked);
-            action->setText(state.m_text ? QString::fromStdString(*state.m_text) : QString::fromUtf8(command.text));
+            action->setText(state.m_text ? ToQString(*state.m_text) : QString::fromUtf8(command.text));
             continue;
         }
         action->setEnabled(CanHandle(command.id));
+        action->setText(QString::fromUtf8(command.text));
     }
     m_actions[ID_VIEW_TOOLBAR]->setChecked(m_toolBar->isVisibleTo(this));
     m_actions[ID_VIEW_STATUS_BAR]->setChecked(statusBar()->isVisibleTo(this));

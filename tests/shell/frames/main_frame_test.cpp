@@ -170,6 +170,7 @@ TEST_F(MainFrame, ShowsTheFormMenuWhileAFormWindowIsActive)
     delete window;
     QApplication::processEvents();
     EXPECT_EQ(MenuTitles(), noDocument);
+    EXPECT_EQ(lock->text(), "Lock") << "the window's text goes with it";
     EXPECT_EQ(m_frame.windowTitle(), "Quorin");
 }
 
