@@ -38,28 +38,32 @@ bool IsCacheCurrent(CReportRun& run, CREPGroupRs& group, long count)
         return false;
     // A cache that is missing or cannot be read promises counts it does not have.
     CKSArray<CREPTally> cached;
-    return group.LoadTallies(&cached, false);
+    return LoadGroupTallies(group, cached);
 }
 
 } // namespace
 
-bool TallyReportGroup(CReportRun& run, CREPGroupRs& group)
+bool TallyReportGroup(CReportRun& run, CREPGroupRs& group, CKSArray<CREPTally>& tallies)
 {
     const long count = QueryLong(run.database, Sprintf("SELECT COUNT(*) FROM DATA WHERE (%s)", group.m_sql));
     if (IsCacheCurrent(run, group, count))
         return false;
     KeepReportIndex(run.database);
     group.Edit();
-    group.ClearTallies();
+    group.m_total = 0;
+    group.m_tallies.SetSize(0);
+    tallies.SetSize(0);
     group.m_dt = CDateTime::Now();
     group.m_total = count;
+    CReportGroup counting;
+    counting.CopyFields(group);
     for (int i = 0; const CHTMLRepQuestion* question = run.questions.GetAt(i); ++i) {
-        std::unique_ptr<CREPTally> tally = question->Tally(run.database, group);
+        std::unique_ptr<CREPTally> tally = question->Tally(run.database, counting);
         if (!tally)
             ThrowKSException("Problem while tallying group '" + group.m_text + "'.");
-        group.m_tallies.Add(std::move(tally));
+        tallies.Add(std::move(tally));
     }
-    group.SaveTallies();
+    SaveGroupTallies(group, tallies);
     group.Update();
     return true;
 }
@@ -72,14 +76,12 @@ void LoadReportGroups(CReportRun& run, const std::optional<std::vector<std::uint
     if (!DaoSetCurrentIndex(groups, "id", false))
         ThrowKSException("Can't set index 'ID' while loading groups.");
     const auto take = [&run, &groups] {
-        const bool counted = TallyReportGroup(run, groups);
-        auto copy = std::make_unique<CREPGroupRs>();
-        copy->CopyFields(groups);
+        auto copy = std::make_unique<CReportGroup>();
         // Fresh counts are taken as they are, since counts too large for the cache were not stored.
-        if (counted)
-            copy->m_tallies = std::move(groups.m_tallies);
-        else
-            groups.LoadTallies(&copy->m_tallies, false);
+        const bool counted = TallyReportGroup(run, groups, copy->m_tallies);
+        copy->CopyFields(groups);
+        if (!counted)
+            LoadGroupTallies(groups, copy->m_tallies);
         run.groups.Add(std::move(copy));
     };
     if (groupIds) {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-// Brings the current row of a table-type record set on Groups up to date, counting every question of the
-// run into the record's tally list when the cache is stale (then true). Throws on failure.
-bool TallyReportGroup(CReportRun& run, CREPGroupRs& group);
+// Brings the current row of a table-type record set on Groups up to date: when its cache is stale, counts
+// every question of the run into tallies, stores them and gives true. Throws on failure.
+bool TallyReportGroup(CReportRun& run, CREPGroupRs& group, CKSArray<CREPTally>& tallies);
 // Fills run.groups with the selected groups (every group when there is no selection), each up to date.
 void LoadReportGroups(CReportRun& run, const std::optional<std::vector<std::uint16_t>>& groupIds);
 // Fills run.questions with every question by id; false when the index of Questions cannot be set.

@@ -152,7 +152,7 @@ void CHTMLRepQuestion::LoadResponses(CDaoDatabase& database)
     OpenReportQuery(database, responses,
                     Sprintf("SELECT * FROM responses WHERE questionid=%ld ORDER BY responseno", m_id));
     for (; !responses.IsEOF(); responses.MoveNext()) {
-        auto copy = std::make_unique<CREPResponseRs>();
+        auto copy = std::make_unique<CReportResponse>();
         copy->CopyFields(responses);
         m_responses.Add(std::move(copy));
     }
@@ -160,13 +160,13 @@ void CHTMLRepQuestion::LoadResponses(CDaoDatabase& database)
 
 const CREPTally* CHTMLRepQuestion::GetTally(const CReportRun& run, int group) const
 {
-    const CREPGroupRs* record = run.GetReportGroup(group);
+    const CReportGroup* record = run.GetReportGroup(group);
     return record ? record->m_tallies.GetAt(m_index) : nullptr;
 }
 
 std::string CHTMLRepQuestion::FirstColumn() const
 {
-    const CREPResponseRs* first = GetResponse(0);
+    const CReportResponse* first = GetResponse(0);
     return first ? first->m_dataName : m_name;
 }
 
@@ -253,7 +253,7 @@ std::string CHTMLRepQuestion::GetStatLabel(std::int32_t code) const
     }
     if (code < 0)
         return {};
-    if (const CREPResponseRs* response = GetResponse(code))
+    if (const CReportResponse* response = GetResponse(code))
         return response->m_text;
     return Sprintf("Unable to locate response %ld", code + 1);
 }
@@ -266,7 +266,7 @@ void CHTMLRepQuestion::WriteSection(CReportRun& run, const std::string& reportPa
 
     CHtmlTable table;
     table.AddCell(InReportFont("<b>Responses</b>"), HeaderAttributes("QuestHeaderC1"));
-    for (int g = 0; const CREPGroupRs* group = run.GetReportGroup(g); ++g)
+    for (int g = 0; const CReportGroup* group = run.GetReportGroup(g); ++g)
         table.AddCell("<b>" + InReportFont(group->m_text) + "</b>", HeaderAttributes("QuestHeaderCX"));
     table.NewRow();
     output += REPORT_CRLF;
@@ -325,7 +325,7 @@ void CHTMLRepQuestion::WriteTextPages(CReportRun& run, const std::string& report
 
     table.NewRow();
     table.AddCell(InReportFont("<b>Text</b>"), "align=center BGCOLOR=" + label + " class=\"QuestRespVarC1\"");
-    for (int g = 0; const CREPGroupRs* group = run.GetReportGroup(g); ++g) {
+    for (int g = 0; const CReportGroup* group = run.GetReportGroup(g); ++g) {
         const std::string pageName = Sprintf("%s_%ld.htm", baseName, run.pageCounter++);
         table.AddCell(InReportFont("<A HREF=\"" + pageName + "\">Text</A>"),
                       "align=center BGCOLOR=" + value + " class=\"QuestRespVarCX\"");
@@ -357,7 +357,7 @@ void CHTMLRepQuestion::WriteTextPages(CReportRun& run, const std::string& report
     }
 }
 
-std::unique_ptr<CREPTally> CHTMLRepMultipleChoice::Tally(CDaoDatabase& database, const CREPGroupRs& group) const
+std::unique_ptr<CREPTally> CHTMLRepMultipleChoice::Tally(CDaoDatabase& database, const CReportGroup& group) const
 {
     auto tally = std::make_unique<CREPTally>(GetResponseCount(), group.m_total, true, m_id);
     std::string sql = "SELECT  ";
@@ -373,7 +373,7 @@ std::unique_ptr<CREPTally> CHTMLRepMultipleChoice::Tally(CDaoDatabase& database,
     return tally;
 }
 
-std::unique_ptr<CREPTally> CHTMLRepSingleChoice::Tally(CDaoDatabase& database, const CREPGroupRs& group) const
+std::unique_ptr<CREPTally> CHTMLRepSingleChoice::Tally(CDaoDatabase& database, const CReportGroup& group) const
 {
     auto tally = std::make_unique<CREPTally>(GetResponseCount(), group.m_total, false, m_id);
     CDaoRecordset rows(&database);
@@ -431,7 +431,7 @@ void CHTMLRepValencedChoice::WriteSection(CReportRun& run, const std::string&, s
               InReportFont("&nbsp;Average&nbsp;") + "</strong></td>" + crlf;
     output += "<td width=\"1%\"  nowrap align=\"center\" class=\"TextHeaderCX\" BGCOLOR=" + header + "><strong>" +
               InReportFont("&nbsp;#Valid&nbsp;") + "</strong></td></tr>" + crlf;
-    for (int g = 0; const CREPGroupRs* group = run.GetReportGroup(g); ++g) {
+    for (int g = 0; const CReportGroup* group = run.GetReportGroup(g); ++g) {
         output += "<tr>";
         output += "<td align=right  class=\"QuestRespVarC1\" nowrap BGCOLOR=" + label + "><strong>" +
                   InReportFont(group->m_text + "&nbsp;&nbsp;") + "</strong></td>";
@@ -451,9 +451,9 @@ void CHTMLRepYesNo::LoadResponses(CDaoDatabase& database)
 {
     CHTMLRepQuestion::LoadResponses(database);
     // The question's one response row only names its column; without one the question's name does.
-    CREPResponseRs first;
-    if (const CREPResponseRs* loaded = GetResponse(0))
-        first.CopyFields(*loaded);
+    CReportResponse first;
+    if (const CReportResponse* loaded = GetResponse(0))
+        first = *loaded;
     else
         first.m_dataName = m_name;
     const struct
@@ -461,10 +461,9 @@ void CHTMLRepYesNo::LoadResponses(CDaoDatabase& database)
         const char* text;
         long value;
     } answers[] = {{"% No", 0}, {"% Yes", 1}};
-    CKSArray<CREPResponseRs> fixed;
+    CKSArray<CReportResponse> fixed;
     for (const auto& answer : answers) {
-        auto copy = std::make_unique<CREPResponseRs>();
-        copy->CopyFields(first);
+        auto copy = std::make_unique<CReportResponse>(first);
         copy->m_text = answer.text;
         copy->m_value = answer.value;
         fixed.Add(std::move(copy));
@@ -472,7 +471,7 @@ void CHTMLRepYesNo::LoadResponses(CDaoDatabase& database)
     m_responses = std::move(fixed);
 }
 
-std::unique_ptr<CREPTally> CHTMLRepText::Tally(CDaoDatabase& database, const CREPGroupRs& group) const
+std::unique_ptr<CREPTally> CHTMLRepText::Tally(CDaoDatabase& database, const CReportGroup& group) const
 {
     auto tally = std::make_unique<CREPTally>(GetResponseCount(), group.m_total, false, m_id);
     const std::string column = FirstColumn();
@@ -502,7 +501,7 @@ void CHTMLRepNumeric::LoadResponses(CDaoDatabase& database)
     m_responses.RemoveAt(GetResponseCount() - 1);
 }
 
-std::unique_ptr<CREPTally> CHTMLRepNumeric::Tally(CDaoDatabase& database, const CREPGroupRs& group) const
+std::unique_ptr<CREPTally> CHTMLRepNumeric::Tally(CDaoDatabase& database, const CReportGroup& group) const
 {
     auto tally = std::make_unique<CREPTally>(GetResponseCount(), group.m_total, false, m_id);
     const std::string c = FirstColumn();
@@ -525,7 +524,7 @@ std::unique_ptr<CREPTally> CHTMLRepNumeric::Tally(CDaoDatabase& database, const 
     }
     long valid = 0;
     for (int i = 0; i < GetResponseCount(); ++i) {
-        const CREPResponseRs& range = *GetResponse(i);
+        const CReportResponse& range = *GetResponse(i);
         const std::string& d = range.m_dataName;
         const std::string rangeSql =
             oneRange ? Sprintf("SELECT Count([%s]) FROM Data WHERE ([%s]>0) AND (%s)", d, d, group.m_sql)

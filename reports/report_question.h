@@ -5,7 +5,7 @@
 
 #include "foundation/ks_array.h"
 #include "platform/database/dao_database.h"
-#include "reports/report_tables.h"
+#include "reports/report_rows.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,9 +65,9 @@ public:
     int GetResponseCount() const { return m_responses.GetSize(); }
     virtual std::string GetStatLabel(std::int32_t code) const;
     // Counts the question for the group's rows; throws when a query fails.
-    virtual std::unique_ptr<CREPTally> Tally(CDaoDatabase& database, const CREPGroupRs& group) const = 0;
+    virtual std::unique_ptr<CREPTally> Tally(CDaoDatabase& database, const CReportGroup& group) const = 0;
 
-    const CREPResponseRs* GetResponse(int index) const { return m_responses.GetAt(index); }
+    const CReportResponse* GetResponse(int index) const { return m_responses.GetAt(index); }
     long GetId() const { return m_id; }
     const std::string& GetName() const { return m_name; }
     const std::string& GetText() const { return m_text; }
@@ -81,7 +81,7 @@ protected:
     void WriteTextPages(CReportRun& run, const std::string& reportPath, class CHtmlTable& table) const;
 
     const std::int32_t* m_statRows = nullptr; // ends with 0
-    CKSArray<CREPResponseRs> m_responses;
+    CKSArray<CReportResponse> m_responses;
     long m_id = 0;
     long m_type = 0;
     int m_index = 0;
@@ -92,13 +92,13 @@ protected:
 class CHTMLRepMultipleChoice : public CHTMLRepQuestion
 {
 public:
-    std::unique_ptr<CREPTally> Tally(CDaoDatabase& database, const CREPGroupRs& group) const override;
+    std::unique_ptr<CREPTally> Tally(CDaoDatabase& database, const CReportGroup& group) const override;
 };
 
 class CHTMLRepSingleChoice : public CHTMLRepQuestion
 {
 public:
-    std::unique_ptr<CREPTally> Tally(CDaoDatabase& database, const CREPGroupRs& group) const override;
+    std::unique_ptr<CREPTally> Tally(CDaoDatabase& database, const CReportGroup& group) const override;
 
 protected:
     // Yes/No: the value is a truth value, and Null (unanswered) is blank.
@@ -121,7 +121,7 @@ public:
 class CHTMLRepText : public CHTMLRepQuestion
 {
 public:
-    std::unique_ptr<CREPTally> Tally(CDaoDatabase& database, const CREPGroupRs& group) const override;
+    std::unique_ptr<CREPTally> Tally(CDaoDatabase& database, const CReportGroup& group) const override;
 };
 
 class CHTMLRepNumeric : public CHTMLRepQuestion
@@ -129,5 +129,5 @@ class CHTMLRepNumeric : public CHTMLRepQuestion
 public:
     CHTMLRepNumeric();
     void LoadResponses(CDaoDatabase& database) override;
-    std::unique_ptr<CREPTally> Tally(CDaoDatabase& database, const CREPGroupRs& group) const override;
+    std::unique_ptr<CREPTally> Tally(CDaoDatabase& database, const CReportGroup& group) const override;
 };

@@ -6,7 +6,7 @@
 #include "foundation/ks_array.h"
 #include "platform/database/dao_database.h"
 #include "reports/report_question.h"
-#include "reports/report_tables.h"
+#include "reports/report_rows.h"
 
 #include <cstdint>
 
@@ -16,9 +16,9 @@ struct CReportRun
     // Every question by Questions.ID; a question's position is also that of its tally in each group's list.
     // An entry is null for a question of an unknown type, and the lists end there.
     CKSArray<CHTMLRepQuestion> questions;
-    CKSArray<CREPGroupRs> groups;
+    CKSArray<CReportGroup> groups;
     std::int32_t pageCounter = 0;
 
     // The group copy at that index, or null outside the list.
-    const CREPGroupRs* GetReportGroup(int index) const { return groups.GetAt(index); }
+    const CReportGroup* GetReportGroup(int index) const { return groups.GetAt(index); }
 };
