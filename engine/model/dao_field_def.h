@@ -2,20 +2,13 @@
 // replaced by foundation/dao_schema.h: the part of a database field definition that a response column
 // fills, until the schema helpers declare the whole record.
 
+#include "platform/database/dao_types.h"
+
 #include <cstdint>
 #include <string>
 
-// The database engine's field type codes that response columns use.
-enum DaoFieldType : std::int16_t
-{
-    DAO_NO_TYPE = 0,
-    DAO_BOOLEAN = 1,
-    DAO_LONG = 4,
-    DAO_CURRENCY = 5,
-    DAO_DOUBLE = 7,
-    DAO_TEXT = 10,
-    DAO_MEMO = 12,
-};
+// The engine's field type codes; a response column without a question type has none.
+constexpr DaoFieldType DAO_NO_TYPE = static_cast<DaoFieldType>(0);
 
 // One column of a table definition.
 struct DaoFieldDef
