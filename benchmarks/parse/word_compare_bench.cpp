@@ -251,6 +251,16 @@ BENCHMARK_CAPTURE(ParseHostileReply, only_line_breaks, Repeat("\r\n", ONE_MB))->
 BENCHMARK_CAPTURE(ParseHostileReply, only_quote_marks, Repeat(">", ONE_MB))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ParseHostileReply, only_quoted_empty_lines, Repeat(">\r\n", ONE_MB))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ParseHostileReply, only_delimiters, Repeat("[ ] ", ONE_MB))->Unit(benchmark::kMillisecond);
+// The start of the form between good keys, then noise: the last fields' neighbour is the closing key's line.
+std::string FormStartThenNoise()
+{
+    const std::string key = "{####1.SURVEY.5.2001.1.0.0.1212####}";
+    const std::string& form = OrdinaryForm();
+    return "Please don't remove this..." + key + "\r\n\r\n" + form.substr(0, form.size() / 5) + DistinctWords() +
+           "\r\nPlease don't remove this..." + key + "\r\n";
+}
+BENCHMARK_CAPTURE(ParseHostileReply, form_start_then_noise_between_keys, FormStartThenNoise())
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ParseHostileReply, form_quoted_over_and_over, Repeat(Quoted(OrdinaryForm(), ">"), ONE_MB))
     ->Unit(benchmark::kMillisecond);
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,83 @@ bool IsWhite(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Tells quickly that a word does not occur in a long stretch of text, by the sequences of up to three bytes that
+// the stretch holds, so that looking for the form's words around a long answer stays cheap. A plain search is
+// cheaper for short stretches: for those the filter lets every word through.
+class CWordFilter
+{
+public:
+    // Looks at the stretch for the words asked about next; it must outlive them.
+    void Reset(std::string_view stretch)
+    {
+        m_active = stretch.size() >= LONG_STRETCH;
+        if (!m_active)
+            return;
+        m_singles.assign(256 / 64, 0);
+        m_pairs.assign((1 << 16) / 64, 0);
+        m_triples.assign((1 << 24) / 64, 0);
+        std::uint32_t window = 0;
+        for (std::size_t i = 0; i < stretch.size(); ++i) {
+            window = (window << 8 | Byte(stretch[i])) & 0xFFFFFF;
+            Set(m_singles, window & 0xFF);
+            if (i >= 1)
+                Set(m_pairs, window & 0xFFFF);
+            if (i >= 2)
+                Set(m_triples, window);
+        }
+    }
+
+    // False when the word occurs nowhere in the stretch (nor in any part of it).
+    bool MayOccur(std::string_view word) const
+    {
+        if (!m_active || word.empty())
+            return true;
+        if (word.size() == 1)
+            return Test(m_singles, Byte(word[0]));
+        if (word.size() == 2)
+            return Test(m_pairs, Byte(word[0]) << 8 | Byte(word[1]));
+        for (std::size_t i = 0; i + 2 < word.size(); ++i) {
+            if (!Test(m_triples, Byte(word[i]) << 16 | Byte(word[i + 1]) << 8 | Byte(word[i + 2])))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t LONG_STRETCH = 1 << 16;
+
+    static std::uint32_t Byte(char c) { return static_cast<unsigned char>(c); }
+    static bool Test(const std::vector<std::uint64_t>& bits, std::uint32_t index)
+    {
+        return (bits[index >> 6] >> (index & 63)) & 1;
+    }
+    static void Set(std::vector<std::uint64_t>& bits, std::uint32_t index) { bits[index >> 6] |= 1ull << (index & 63); }
+
+    bool m_active = false;
+    std::vector<std::uint64_t> m_singles;
+    std::vector<std::uint64_t> m_pairs;
+    std::vector<std::uint64_t> m_triples;
+};
+
+// The last occurrence of the word in the text, found by its last byte.
+std::size_t FindLast(std::string_view text, std::string_view word)
+{
+    if (word.empty() || word.size() > text.size())
+        return std::string_view::npos;
+    const char last = word.back();
+    std::size_t end = text.size();
+    while (end >= word.size()) {
+        const void* hit = memrchr(text.data() + word.size() - 1, last, end - word.size() + 1);
+        if (!hit)
+            return std::string_view::npos;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) + 1 - word.size();
+        if (text.compare(at, word.size(), word) == 0)
+            return at;
+        end = at + word.size() - 1;
+    }
+    return std::string_view::npos;
+}
+
 // The form and reply lists, and where the answers may stand in the reply.
 struct ParseLists
 {
@@ -40,6 +119,7 @@ struct ParseLists
     // for a paired word before the first field and after the last one.
     bool betweenKeys;
     std::int32_t closingLineStart;
+    CWordFilter& filter;
 };
 
 // A word of the form that ran on into bytes from 0x80 up (an accented letter) in the mailed text: the same
@@ -100,7 +180,7 @@ bool PairedWord(const CWordList& list, std::int32_t index)
 // The reply text that stands where form entry k stood: between the partners of the nearest paired form words
 // around it, less the form's own unpaired words between those and the field (its delimiters), white space and
 // quote prefixes at both ends. False when no text stands there; the length may come out 0.
-bool FindResponseSpan(const ParseLists& lists, std::int32_t k, std::int32_t& start, std::int32_t& length)
+bool FindResponseSpan(ParseLists& lists, std::int32_t k, std::int32_t& start, std::int32_t& length)
 {
     const CWordList& form = lists.form;
     const std::string_view source = lists.reply.GetSource();
@@ -132,6 +212,7 @@ bool FindResponseSpan(const ParseLists& lists, std::int32_t k, std::int32_t& sta
         return false;
     start = from;
     length = to - from;
+    lists.filter.Reset(source.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
 
     for (++lo; lo <= k && !form[lo].HasWord(); ++lo) {
     }
@@ -153,7 +234,8 @@ bool FindResponseSpan(const ParseLists& lists, std::int32_t k, std::int32_t& sta
         const std::int32_t before = length;
         if (lo < k) {
             const std::string_view word = form.GetWord(lo);
-            const std::size_t p = word.empty() ? std::string_view::npos : text().find(word);
+            const std::size_t p =
+                word.empty() || !lists.filter.MayOccur(word) ? std::string_view::npos : text().find(word);
             if (p != std::string_view::npos) {
                 std::int32_t end = static_cast<std::int32_t>(p + word.size());
                 if (FormWordRunsOn(form, lo))
@@ -168,7 +250,8 @@ bool FindResponseSpan(const ParseLists& lists, std::int32_t k, std::int32_t& sta
             drop(static_cast<std::int32_t>(prefix.size()));
         if (hi >= k) {
             const std::string_view word = form.GetWord(hi);
-            const std::size_t p = word.empty() ? std::string_view::npos : text().rfind(word);
+            const std::size_t p =
+                word.empty() || !lists.filter.MayOccur(word) ? std::string_view::npos : FindLast(text(), word);
             if (p != std::string_view::npos) {
                 std::int32_t end = static_cast<std::int32_t>(p);
                 if (FormWordRunsBack(form, hi))
@@ -187,7 +270,7 @@ bool FindResponseSpan(const ParseLists& lists, std::int32_t k, std::int32_t& sta
 }
 
 // The confidence and the answers of two paired lists.
-void ExtractParsedFields(const ParseLists& lists, const CFormInfo& form, CQNParseInfo& result)
+void ExtractParsedFields(ParseLists& lists, const CFormInfo& form, CQNParseInfo& result)
 {
     const CWordList& formList = lists.form;
     result.m_fields.SetSize(0);
@@ -274,8 +357,9 @@ bool ParseReplyText(const CFormInfo& form, std::string_view reply, CQNParseInfo&
     LinkWordPair(formList, formList.GetCount() - 1, replyList, replyList.GetCount() - 1);
     MatchWordLists(formList, replyList);
 
-    const ParseLists lists{formList, replyList, betweenKeys,
-                           betweenKeys ? ClosingLineStart(text) : static_cast<std::int32_t>(text.size())};
+    CWordFilter filter;
+    ParseLists lists{formList, replyList, betweenKeys,
+                     betweenKeys ? ClosingLineStart(text) : static_cast<std::int32_t>(text.size()), filter};
     ExtractParsedFields(lists, form, result);
     if (bodyStart != 0) {
         for (CQNParsedFieldInfo* field : result.m_fields)

@@ -488,3 +488,32 @@ TEST(ReplyParsing, AnyBytesGiveAResult)
         }
     }
 }
+
+// Answers long enough that the search for the form's words around them takes its quick path.
+TEST(ReplyParsing, LongAnswers)
+{
+    CFormBuilder builder;
+    const CFormInfo& form = builder.Text("Tell us everything that comes to mind about our service:\n")
+                                .Question(QTYPE_MEMO, DELIM_BRACE)
+                                .Response()
+                                .Text("\nand the end of it.\n")
+                                .Done();
+    std::string answer;
+    for (int n = 0; answer.size() < 200000; ++n)
+        answer += "line " + std::to_string(n) + (n % 7 == 6 ? "\n" : " ");
+    answer += "the end";
+    const std::string lead = "Tell us everything that comes to mind about our service:\n";
+    // Quoted, the answer keeps the quote marks of its inner lines.
+    std::string quoted = Quote(answer, "> ").substr(2);
+    const struct
+    {
+        std::string reply;
+        const std::string& expected;
+    } cases[] = {{lead + "{" + answer + "}\nand the end of it.\n", answer},
+                 {Quote(lead + "{ " + answer + " }\nand the end of it.\n", "> "), quoted}};
+    for (const auto& c : cases) {
+        const Answers answers = Parse(form, c.reply);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers.begin()->second == c.expected);
+    }
+}
