@@ -463,6 +463,11 @@ TEST(ReplyParsing, AnyBytesGiveAResult)
         Keyed(std::string(5000, '[')), Quote(filled, ">>>>>>>>"),
         filled + filled + filled,      FormatReplyKey(false, "SURVEY", 5, 2001, 1, 0, 0) + filled.substr(0, 50),
     };
+    // The start of the form between the keys, then a long run of words that are not the form's.
+    std::string noise;
+    for (int n = 0; noise.size() < 300000; ++n)
+        noise += "w" + std::to_string(n) + (n % 10 == 9 ? "\n" : " ");
+    replies.push_back(Keyed(filled.substr(0, filled.size() / 3) + noise));
     std::mt19937 random(7);
     for (int n = 0; n < 50; ++n) {
         std::string noise;
