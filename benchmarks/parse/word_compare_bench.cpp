@@ -188,7 +188,7 @@ void ParseLargeForm(benchmark::State& state)
     const auto form = MakeForm(text);
     Parse(state, *form, Quoted(text, "> "));
 }
-BENCHMARK(ParseLargeForm)->Arg(60000)->Arg(600000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(ParseLargeForm)->Arg(60000)->Arg(600000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The words of a text, one to a line, in a file.
 std::string WriteWords(const std::string& text, const std::string& name)
