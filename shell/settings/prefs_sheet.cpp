@@ -6,11 +6,14 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -36,10 +39,23 @@ public:
     }
 };
 
+// Wide enough for every page's tab where the screen has room; the tabs scroll only in a narrower window.
+class CSheetTabs : public QTabWidget
+{
+public:
+    QSize sizeHint() const override
+    {
+        QSize hint = QTabWidget::sizeHint();
+        const int tabs = tabBar()->sizeHint().width() + tabBar()->fontMetrics().averageCharWidth() * 2;
+        hint.setWidth(std::max(hint.width(), tabs));
+        return hint;
+    }
+};
+
 } // namespace
 
 CPrefsSheet::CPrefsSheet(CPrefsSheetContext& context, int startPage, HelpCallback help, QWidget* parent)
-    : QDialog(parent), m_tabs(new QTabWidget), m_help(std::move(help))
+    : QDialog(parent), m_tabs(new CSheetTabs), m_help(std::move(help))
 {
     const bool document = context.EditingDocument();
     setWindowTitle(document ? QStringLiteral("Document Settings") : QStringLiteral("Application Default Settings"));
@@ -82,6 +98,9 @@ void CPrefsSheet::showEvent(QShowEvent* event)
     if (m_bShown)
         return;
     m_bShown = true;
+    // Every page whole when the screen has room, else as much as the screen holds, the pages scrolling.
+    if (const QScreen* screen = this->screen())
+        resize(sizeHint().boundedTo(screen->availableSize()));
     Page(m_current)->Activate();
 }
 
