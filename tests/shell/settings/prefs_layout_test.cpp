@@ -127,8 +127,9 @@ protected:
         // A sheet larger than the screen opens at the screen's size, and its pages scroll.
         const QSize room = sheet->screen()->availableSize();
         const bool fits = sheet->sizeHint().width() <= room.width() && sheet->sizeHint().height() <= room.height();
-        if (fits)
+        if (fits) {
             EXPECT_EQ(sheet->size(), sheet->sizeHint()) << where;
+        }
         for (int index = 0; index < sheet->PageCount(); ++index) {
             ShowPage(*sheet, index);
             CPrefsPage& page = *sheet->Page(index);
