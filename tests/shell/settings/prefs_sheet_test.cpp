@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -178,10 +179,11 @@ protected:
         CSettingsSheetServices services;
         services.mailSystems = &m_mailSystems;
         services.help = [this](unsigned context) { m_help.push_back(context); };
-        services.chooseReportLocation = [this](QWidget*, const std::string& current) {
-            m_chooserStart = current;
-            return m_chosenLocation;
-        };
+        if (!m_bFileDialog)
+            services.chooseReportLocation = [this](QWidget*, const std::string& current) {
+                m_chooserStart = current;
+                return m_chosenLocation;
+            };
         return EditSettings(edited, m_defaults, page, nullptr, services);
     }
 
@@ -241,6 +243,8 @@ protected:
     std::vector<unsigned> m_help;
     std::optional<std::string> m_chosenLocation;
     std::string m_chooserStart;
+    // Browse opens the real save-file dialog.
+    bool m_bFileDialog = false;
 };
 
 TEST_F(SettingsSheet, OkStoresWhatWasTypedOnEveryPage)
@@ -323,6 +327,30 @@ TEST_F(SettingsSheet, ClearEmptiesTheReportLocation)
         PressOk(sheet);
     }));
     EXPECT_EQ(m_document.m_localReportLocation, "");
+}
+
+TEST_F(SettingsSheet, BrowseAsksForTheReportFileUnderItsPrompt)
+{
+    m_bFileDialog = true;
+    const std::string chosen = m_home / "report.htm";
+    EXPECT_TRUE(Run(m_document, WEB_PAGE, [&](CPrefsSheet& sheet) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no file dialog";
+                return;
+            }
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select location."));
+            EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("HTM Files (*.htm)")});
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            dialog->selectFile(QString::fromStdString(chosen));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        Click(Control<QPushButton>(sheet, WEB_PAGE, "1328"));
+        EXPECT_EQ(Control<QLineEdit>(sheet, WEB_PAGE, "1319").text().toStdString(), chosen);
+        PressOk(sheet);
+    }));
+    EXPECT_EQ(m_document.m_localReportLocation, chosen);
 }
 
 TEST_F(SettingsSheet, OkWithUseDefaultStoresTheShownDefaultsInTheDocument)
