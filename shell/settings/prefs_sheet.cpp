@@ -92,15 +92,24 @@ void CPrefsSheet::AddPage(CPrefsPage* page)
     m_tabs->addTab(new CPageScrollArea(page), page->Caption());
 }
 
+void CPrefsSheet::setVisible(bool visible)
+{
+    // Every page whole when the screen has room, else as much as the screen holds, the pages scrolling. Sized
+    // before the dialog places itself, so that it is centred at that size.
+    if (visible && !m_bShown) {
+        ensurePolished();
+        if (const QScreen* screen = this->screen())
+            resize(sizeHint().boundedTo(screen->availableSize()));
+    }
+    QDialog::setVisible(visible);
+}
+
 void CPrefsSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (m_bShown)
         return;
     m_bShown = true;
-    // Every page whole when the screen has room, else as much as the screen holds, the pages scrolling.
-    if (const QScreen* screen = this->screen())
-        resize(sizeHint().boundedTo(screen->availableSize()));
     Page(m_current)->Activate();
 }
 

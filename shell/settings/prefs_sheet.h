@@ -36,6 +36,8 @@ public:
     CPrefsPage* Page(int index) const { return m_pages.at(static_cast<std::size_t>(index)); }
     int ActivePageIndex() const { return m_current; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
