@@ -407,16 +407,17 @@ bool CQNResponse::GetFieldInfo(CFieldDesc* desc, DaoFieldDef* def) const
     const TypeInfo* info = TypeInfoOf(m_question->m_type);
     CFieldDesc field;
     // The definition's name field limits every column name alike.
-    field.name = GetName().substr(0, DaoFieldDef::MAX_NAME);
+    field.name = GetName().substr(0, DAO_MAX_FIELD_NAME);
     field.size = m_question->m_type == QTYPE_TEXT ? m_question->GetLength() : -1;
     field.responseNumber = m_number;
     field.questionType = m_question->m_type;
     field.numberFormat = info ? info->numberFormat : NUMBER_NONE;
     if (def) {
         *def = DaoFieldDef{};
-        def->name = field.name;
-        def->size = field.size;
-        def->type = info ? info->fieldType : DAO_NO_TYPE;
+        field.name.copy(def->m_name, DAO_MAX_FIELD_NAME);
+        def->m_name[field.name.size()] = '\0';
+        def->m_size = field.size;
+        def->m_type = info ? static_cast<std::int16_t>(info->fieldType) : DAO_NO_TYPE;
     }
     if (desc)
         *desc = std::move(field);

@@ -36,7 +36,7 @@ int DaysInMonth(int year, int month)
 }
 
 // Days since 1 March of year 0, the civil-from-days algorithm of the proleptic Gregorian calendar.
-long DaysFromCivil(long y, int m, int d)
+constexpr long DaysFromCivil(long y, int m, int d)
 {
     y -= m <= 2;
     const long era = (y >= 0 ? y : y - 399) / 400;
@@ -58,8 +58,9 @@ void CivilFromDays(long z, int& year, int& month, int& day)
     year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
-// 30 December 1899 in days since 1 March of year 0.
-const long EPOCH_CIVIL = DaysFromCivil(1899, 12, 30);
+// 30 December 1899 in days since 1 March of year 0; a constant, so that dates made while other files are
+// initialised are right too.
+constexpr long EPOCH_CIVIL = DaysFromCivil(1899, 12, 30);
 
 std::string TwoDigits(int value)
 {

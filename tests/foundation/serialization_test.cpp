@@ -3,6 +3,8 @@
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
+#include "tests/support/file_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -52,18 +54,6 @@ CSample Sample()
     sample.m_count = 42;
     sample.m_name = "hi";
     return sample;
-}
-
-Bytes FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void PutFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace

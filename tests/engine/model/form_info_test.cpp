@@ -305,7 +305,7 @@ TEST(FormInfoFields, WalkEachResponseColumn)
     DaoFieldDef def;
     while (form.GetNextField(cursor, &desc, &def)) {
         names.push_back(desc.name);
-        columns.insert(def.name);
+        columns.insert(def.m_name);
     }
     EXPECT_EQ(cursor, nullptr);
     EXPECT_EQ(names, (std::vector<std::string>{"Q1_1", "Q1_2", "Q2", "Q2"}));

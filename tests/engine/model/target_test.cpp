@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -226,7 +227,7 @@ TEST(FormTargets, ResponseColumnsFollowTheQuestionType)
     {
         std::int16_t type;
         const char* typeName;
-        DaoFieldType fieldType;
+        std::int16_t fieldType;
         std::int32_t size;
         NumberFormat format;
     } cases[] = {
@@ -246,8 +247,8 @@ TEST(FormTargets, ResponseColumnsFollowTheQuestionType)
         EXPECT_EQ(form.Question(0).GetTypeName(), c.typeName);
         CFieldDesc desc;
         DaoFieldDef def;
-        def.name = "old";
-        def.size = 99;
+        std::snprintf(def.m_name, sizeof def.m_name, "old");
+        def.m_size = 99;
         ASSERT_TRUE(form.Response(2).GetFieldInfo(&desc, &def));
         const char* name = c.type == QTYPE_SINGLE_CHOICE ? "Q1" : "Q1_2";
         EXPECT_EQ(desc.name, name) << c.typeName;
@@ -255,9 +256,9 @@ TEST(FormTargets, ResponseColumnsFollowTheQuestionType)
         EXPECT_EQ(desc.responseNumber, 2);
         EXPECT_EQ(desc.questionType, c.type);
         EXPECT_EQ(desc.numberFormat, c.format) << c.typeName;
-        EXPECT_EQ(def.name, name);
-        EXPECT_EQ(def.type, c.fieldType) << c.typeName;
-        EXPECT_EQ(def.size, c.size);
+        EXPECT_STREQ(def.m_name, name);
+        EXPECT_EQ(def.m_type, c.fieldType) << c.typeName;
+        EXPECT_EQ(def.m_size, c.size);
     }
 
     CTestForm longName("Q0R");
@@ -265,7 +266,7 @@ TEST(FormTargets, ResponseColumnsFollowTheQuestionType)
     longName.Question(0).m_customName = std::string(80, 'n');
     DaoFieldDef def;
     ASSERT_TRUE(longName.Response(1).GetFieldInfo(nullptr, &def));
-    EXPECT_EQ(def.name, std::string(DaoFieldDef::MAX_NAME, 'n'));
+    EXPECT_EQ(def.m_name, std::string(DAO_MAX_FIELD_NAME, 'n'));
 }
 
 TEST(FormTargets, WalkWithinBounds)

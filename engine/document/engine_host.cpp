@@ -1,0 +1,32 @@
+#include "engine/document/engine_host.h"
+
+#include "foundation/errors.h"
+
+namespace {
+
+EngineHost* g_host = nullptr;
+
+} // namespace
+
+std::string CHeadlessEngineHost::WriteReport(CQNDoc&, const std::string&, std::span<const std::uint16_t>,
+                                             std::span<const std::uint16_t>)
+{
+    ThrowKSException("No report generator is available.");
+}
+
+void CHeadlessEngineHost::FeatureNotComplete(const std::string& detail)
+{
+    constexpr unsigned FEATURE_HELP = 10002;
+    NotifyUser("Sorry, This feature is not yet complete.\n" + detail, MB_ICONINFORMATION | MB_HELP, FEATURE_HELP);
+}
+
+EngineHost& GetEngineHost()
+{
+    static CHeadlessEngineHost headless;
+    return g_host ? *g_host : headless;
+}
+
+void SetEngineHost(EngineHost* host)
+{
+    g_host = host;
+}

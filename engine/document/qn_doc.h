@@ -1,0 +1,114 @@
+#pragma once
+// The data half of a form document: the form's settings and structure, its database and the record set of
+// its processing, and what the processing, the panes, the reports and the web form ask of a form: which
+// settings apply, what the form is called, where its companion files lie, its database and the queries on
+// Data, and the one box that tells the operator about a problem with the form.
+//
+// Its jobs live in files of their own: qn_doc.cpp (settings, names, paths, database, errors),
+// qn_doc_queries.cpp (the queries on Data), engine/database/create_database.cpp (building the database).
+
+#include "engine/database/data_set.h"
+#include "engine/document/prefs.h"
+#include "engine/model/form_info.h"
+#include "platform/core/archive.h"
+#include "platform/core/date_time.h"
+#include "platform/database/dao_database.h"
+
+#include <cstdint>
+#include <string>
+
+class CQuorinDoc;
+
+// The companion files that lie beside a form document, named like it.
+enum CompanionFile : int
+{
+    PATH_FOLDER = 0,
+    PATH_DATABASE = 1,
+    PATH_VIEWS = 2,
+    PATH_BACKUP = 3,
+    PATH_WEBFORM = 4,
+};
+
+// The named filters on Data.
+enum DataQuery : int
+{
+    QUERY_APPEND = 1,
+    QUERY_ALL = 2,
+    QUERY_DONE = 3,
+    QUERY_NOT_DONE = 4,
+    QUERY_ERRORS = 5,
+    QUERY_PARSE = 6,
+    QUERY_PENDING = 7,
+    QUERY_SEND = 8,
+    QUERY_REMINDER = 9,
+    QUERY_MAX_REMINDERS = 10,
+};
+
+class CQNDoc
+{
+public:
+    // The settings start as a copy of the application defaults. The owner may be null (a form without a
+    // document file, as the tests and tools make).
+    explicit CQNDoc(CQuorinDoc* owner = nullptr);
+    ~CQNDoc();
+    CQNDoc(const CQNDoc&) = delete;
+    CQNDoc& operator=(const CQNDoc&) = delete;
+
+    // Schema word 3, the form, the settings and the locked flag; a stored schema 2 has the form title after
+    // them. A damaged or newer archive throws CArchiveException and leaves the document as it was.
+    void Serialize(CArchive& archive);
+
+    // The document's own section, or the application default one when the section says to use it; null for
+    // any other number.
+    CPrefsSection* GetSettings(int section);
+    template <class Section>
+    Section& Settings(int section)
+    {
+        return static_cast<Section&>(*GetSettings(section));
+    }
+    // The address replies go to: the own address of the mail settings that apply. When it is empty the operator
+    // is told so and the settings sheet opens on the mail page of the section in use; the address is then read
+    // again, empty or not.
+    std::string GetReplyAddress();
+    // The document file's name without folder and extension, in upper case; empty without a path or an
+    // extension.
+    std::string GetFormName() const;
+    // The path of a companion file: the document's folder unchanged, its file name with the companion's
+    // extension, in lower case. Empty for a document without a path and for an unknown kind.
+    std::string GetCompanionPath(int kind) const;
+
+    // Opens the form database at the path unless it is open already. Throws CKSException.
+    void OpenDatabase(const std::string& path);
+    // Shows the Preview pane first, which lets go of the Data pane's record sets, then closes the database.
+    bool CloseDatabase();
+    // Builds the form database at the path, or brings it into line with the form, keeping the rows of Data
+    // and Groups. False when the operator cancelled or a step failed (each failure is shown).
+    bool CreateDatabase(const std::string& path);
+
+    // Opens the record set (closed first) on a query, and gives the query's name and filter. Without a record
+    // set only the name and filter are given. Every failure is shown; false then.
+    bool OpenQuery(CQNDataSet* recordset, int query, std::string* name = nullptr, std::string* filter = nullptr);
+
+    // The one box for problems of a form: the form name, a line break and the text, with the record's id
+    // and address when a record is given, and a help button when the context is not 0.
+    void ReportError(const std::string& text, const CDataSet* record = nullptr, unsigned helpContext = 0);
+    // Shows the text in the owner frame's status bar, the progress unchanged; nothing without a frame.
+    void SetStatusText(const std::string& text);
+
+    CQuorinDoc* GetOwner() const { return m_pOwner; }
+
+    // Set once "Lock" has built the database; the processing cycle takes only locked forms.
+    bool m_bLocked = false;
+    CPrefs m_prefs;
+    CFormInfo m_formInfo;
+    // In memory only, from the zero date on.
+    CDateTime m_lastReply;
+    CDateTime m_lastProcessing;
+    CDateTime m_lastReport;
+    CDaoDatabase m_database;
+    // The processing steps' record set.
+    CQNDataSet m_recordSet;
+
+private:
+    CQuorinDoc* m_pOwner;
+};

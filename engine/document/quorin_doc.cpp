@@ -1,0 +1,351 @@
+#include "engine/document/quorin_doc.h"
+
+#include "engine/document/engine_host.h"
+#include "foundation/errors.h"
+#include "foundation/file_utils.h"
+#include "foundation/serialization.h"
+#include "foundation/variant_text.h"
+#include "platform/core/compound_file.h"
+#include "platform/core/format.h"
+
+#include <algorithm>
+#include <vector>
+
+QN_IMPLEMENT_SERIAL(CViewSettings, 1, false)
+
+const char* const FORM_FILE_FILTER = "Quorin Forms (*.qnf)|*.qnf|All Files (*.*)|*.*||";
+
+namespace {
+
+constexpr std::uint16_t DOCUMENT_SCHEMA = 1;
+constexpr std::uint16_t VIEW_SETTINGS_SCHEMA = 1;
+constexpr const char* FRAME_SIZE_SETTING = "FRAME_SIZE";
+constexpr const char* UNTITLED = "Untitled";
+
+// The Questions and Responses tables hold a column name in a Text field of this size.
+constexpr std::size_t MAX_COLUMN_NAME = 32;
+
+bool IsForbiddenInName(unsigned char c)
+{
+    // These could end a bracketed name or a quoted literal in a query, or begin markup in a page.
+    constexpr std::string_view FORBIDDEN = "[]'\"<>&`";
+    return c < 0x20 || c == 0x7F || FORBIDDEN.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+void AppendInt32(ByteArray& bytes, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
+}
+
+std::vector<std::uint16_t> ToIds(std::span<const CVariant> values)
+{
+    std::vector<std::uint16_t> ids;
+    for (const CVariant& value : values) {
+        if (value.IsNull() || value.IsEmpty())
+            continue;
+        if (const std::optional<long> number = VariantToLong(value))
+            ids.push_back(static_cast<std::uint16_t>(*number));
+    }
+    return ids;
+}
+
+} // namespace
+
+void CViewSettings::Serialize(CArchive& archive)
+{
+    std::uint16_t schema = VIEW_SETTINGS_SCHEMA;
+    SerializeSchemaVersion(VIEW_SETTINGS_SCHEMA, schema, archive);
+    if (archive.IsStoring()) {
+        archive << m_name;
+        archive.WriteCount(m_bytes.size());
+        archive.Write(m_bytes);
+        return;
+    }
+    archive >> m_name;
+    m_bytes.resize(archive.ReadCount(1));
+    archive.Read(m_bytes);
+}
+
+CQuorinDoc::CQuorinDoc() : m_qnDoc(this), m_title(UNTITLED)
+{
+    m_viewSettings.SetMatch(
+        [](const std::string& name, const CViewSettings& setting) { return EqualNoCase(name, setting.m_name); });
+    GetEngineHost().m_openDocs.push_back(this);
+}
+
+CQuorinDoc::~CQuorinDoc()
+{
+    EngineHost& host = GetEngineHost();
+    std::erase(host.m_openDocs, this);
+    host.DocumentClosing(*this);
+}
+
+bool CQuorinDoc::OnNewDocument()
+{
+    SetTitle(UNTITLED);
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CQuorinDoc::Serialize(CArchive& archive)
+{
+    if (archive.IsStoring()) {
+        if (m_window)
+            m_window->StoreEditor();
+        archive << DOCUMENT_SCHEMA;
+        m_qnDoc.Serialize(archive);
+        return;
+    }
+    std::uint16_t schema = 0;
+    SerializeSchemaVersion(DOCUMENT_SCHEMA, schema, archive);
+    m_qnDoc.Serialize(archive);
+    if (m_window)
+        m_window->ReloadEditor();
+}
+
+bool CQuorinDoc::OnOpenDocument(const std::string& path)
+{
+    try {
+        const std::vector<std::uint8_t> bytes = ReadCompoundStream(path, CONTENTS_STREAM);
+        CArchive archive(bytes, path);
+        Serialize(archive);
+    } catch (const CException& e) {
+        ReportException(e, true);
+        return false;
+    }
+    // The database of another path has nothing to do with this form.
+    if (path != m_pathName)
+        m_qnDoc.CloseDatabase();
+    SetPathName(path);
+    SetModifiedFlag(false);
+    UpdateLockIcon();
+    return true;
+}
+
+bool CQuorinDoc::OnSaveDocument(const std::string& path)
+{
+    try {
+        CArchive archive;
+        Serialize(archive);
+        WriteCompoundFile(path, CONTENTS_STREAM, archive.Bytes());
+    } catch (const CException& e) {
+        ReportException(e, true);
+        return false;
+    }
+    SetModifiedFlag(false);
+    UpdateLockIcon();
+    return true;
+}
+
+bool CQuorinDoc::DoSave(const std::string& path)
+{
+    std::string target = path;
+    if (target.empty()) {
+        const std::optional<std::string> chosen = GetEngineHost().AskSaveFile("Save As", FORM_FILE_FILTER, m_title);
+        if (!chosen)
+            return false;
+        target = *chosen;
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    SetPathName(target);
+    return true;
+}
+
+bool CQuorinDoc::DoFileSave()
+{
+    return DoSave(m_pathName);
+}
+
+bool CQuorinDoc::OnFileSaveAs()
+{
+    const bool locked = m_qnDoc.m_bLocked;
+    const std::string oldPath = m_pathName;
+    m_qnDoc.m_bLocked = false;
+    const bool saved = DoSave({});
+    m_qnDoc.m_bLocked = locked;
+    // Whatever is done under the new name must not reach the old form's data.
+    if (saved && m_pathName != oldPath)
+        m_qnDoc.CloseDatabase();
+    return saved;
+}
+
+void CQuorinDoc::OnCloseDocument()
+{
+    if (m_window) {
+        const FrameSize size = m_window->GetFrameSize();
+        ByteArray bytes;
+        AppendInt32(bytes, size.width);
+        AppendInt32(bytes, size.height);
+        SetViewSetting(FRAME_SIZE_SETTING, bytes);
+    }
+    const std::string viewsPath = m_qnDoc.GetCompanionPath(PATH_VIEWS);
+    if (!viewsPath.empty()) {
+        try {
+            SaveObjectToFile(viewsPath, m_viewSettings, true);
+        } catch (const CException& e) {
+            ReportException(e, true);
+        }
+    }
+    m_qnDoc.m_recordSet.Close();
+    m_qnDoc.m_database.Close();
+}
+
+std::string CQuorinDoc::RunReports(const std::string& path, std::span<const CVariant> groups,
+                                   std::span<const CVariant> questions)
+{
+    try {
+        const std::vector<std::uint16_t> groupIds = ToIds(groups);
+        const std::vector<std::uint16_t> questionIds = ToIds(questions);
+        return GetEngineHost().WriteReport(m_qnDoc, path, groupIds, questionIds);
+    } catch (...) {
+        return "Some kind of error occured.";
+    }
+}
+
+void CQuorinDoc::SetPathName(const std::string& path)
+{
+    m_pathName = path;
+    const std::size_t slash = path.rfind('/');
+    SetTitle(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+void CQuorinDoc::SetTitle(const std::string& title)
+{
+    m_title = title;
+    if (m_window)
+        m_window->SetTitle(title);
+}
+
+bool CQuorinDoc::SwitchPane(int index)
+{
+    if (!m_window)
+        return false;
+    EngineHost& host = GetEngineHost();
+    if (index == PANE_SETTINGS) {
+        host.EditSettings(this, -1);
+        return true;
+    }
+    if (index == PANE_REPORTS) {
+        try {
+            std::string path = m_qnDoc.m_prefs.m_localReportLocation;
+            if (path.empty())
+                path = MakeTempFileName({}, "htm");
+            host.WriteReport(m_qnDoc, path, {}, {});
+            host.ShellOpen(path);
+        } catch (const CException& e) {
+            ReportException(e, true);
+        }
+        return true;
+    }
+    m_window->ShowPane(index);
+    m_window->SetTitle(m_title);
+    return true;
+}
+
+bool CQuorinDoc::CheckColumnNames()
+{
+    CQNQuestion* question = nullptr;
+    while (NextQuestion(question, m_qnDoc.m_formInfo.FirstTarget())) {
+        if (question->m_bDefaultName)
+            continue;
+        const long number = question->m_number + 1;
+        const std::string& name = question->m_customName;
+        std::string error;
+        if (name.empty()) {
+            error = Sprintf("Question %ld has an empty column name, the document will not be locked.", number);
+        } else if (std::any_of(name.begin(), name.end(),
+                               [](char c) { return IsForbiddenInName(static_cast<unsigned char>(c)); })) {
+            error = Sprintf("The column name '%s' of question %ld holds a character that is not allowed (brackets, "
+                            "quotes, <, >, & or a control character), the document will not be locked.",
+                            name, number);
+        } else {
+            std::size_t longest = name.size();
+            for (CQNTarget* target = question->m_next; target && target->GetType() == TARGET_RESPONSE;
+                 target = target->m_next)
+                longest = std::max(longest, target->GetName().size());
+            if (longest > MAX_COLUMN_NAME)
+                error = Sprintf("The column name '%s' of question %ld is too long: its columns may have at most %ld "
+                                "characters, the document will not be locked.",
+                                name, number, static_cast<long>(MAX_COLUMN_NAME));
+        }
+        if (!error.empty()) {
+            m_qnDoc.ReportError(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CQuorinDoc::Lock()
+{
+    // The database is built from the form as the editor shows it now.
+    if (m_window)
+        m_window->StoreEditor();
+    if (!CheckColumnNames())
+        return false;
+    const std::string path = m_qnDoc.GetCompanionPath(PATH_DATABASE);
+    std::string error;
+    if (path.empty())
+        error = "You must first save the document before creating a database.";
+    else if (!m_qnDoc.CloseDatabase())
+        error = "Unable to close current database, the document will not be locked.";
+    else if (!m_qnDoc.CreateDatabase(path))
+        error = "Unable to create database, the document will not be locked.";
+    if (!error.empty()) {
+        m_qnDoc.ReportError(error);
+        return false;
+    }
+    SetModifiedFlag();
+    m_qnDoc.m_bLocked = true;
+    // A form whose file still says unlocked must not be processed as locked.
+    if (!DoFileSave()) {
+        m_qnDoc.m_bLocked = false;
+        return false;
+    }
+    return true;
+}
+
+void CQuorinDoc::OnLock()
+{
+    if (m_qnDoc.m_bLocked) {
+        if (NotifyUser("The form is currently locked, do you wish to unlock the document?.",
+                       MB_YESNO | MB_ICONQUESTION | MB_HELP, ID_LOCK) != IDYES)
+            return;
+        m_qnDoc.m_bLocked = false;
+        SetModifiedFlag();
+        DoFileSave();
+    } else {
+        Lock();
+    }
+    UpdateLockIcon();
+    SwitchPane(PANE_EDIT);
+}
+
+std::string CQuorinDoc::GetLockCommandText() const
+{
+    return m_qnDoc.m_bLocked ? "Unlock Document" : "Lock Document";
+}
+
+void CQuorinDoc::UpdateLockIcon()
+{
+    if (m_window)
+        m_window->SetLockIcon(m_qnDoc.m_bLocked);
+}
+
+bool CQuorinDoc::SetViewSetting(const std::string& name, const ByteArray& bytes)
+{
+    auto setting = std::make_unique<CViewSettings>(name, bytes);
+    const int index = m_viewSettings.IndexOf(name);
+    if (index >= 0)
+        m_viewSettings.SetAtGrow(index, setting.release());
+    else
+        m_viewSettings.Add(std::move(setting));
+    return true;
+}
+
+bool CQuorinDoc::CanImport() const
+{
+    return !m_qnDoc.GetCompanionPath(PATH_DATABASE).empty();
+}

@@ -1,0 +1,140 @@
+#include "mail/local_mail_face.h"
+
+#include "foundation/file_utils.h"
+#include "mail/mail_service.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+CMailDialogs* g_dialogs = nullptr;
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+void SetMailDialogs(CMailDialogs* dialogs)
+{
+    g_dialogs = dialogs;
+}
+
+CMailDialogs* GetMailDialogs()
+{
+    return g_dialogs;
+}
+
+std::optional<LocalProfile> FindLogonProfile(QWidget* parent, const std::string& name, bool showLogonUI,
+                                             bool& cancelled)
+{
+    cancelled = false;
+    const std::vector<LocalProfile> profiles = ReadMailProfiles();
+    if (profiles.empty())
+        return std::nullopt;
+    if (name.empty() && !showLogonUI)
+        return profiles.front();
+    for (const LocalProfile& profile : profiles)
+        if (SameText(profile.name, name))
+            return profile;
+    if (!showLogonUI)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const LocalProfile& profile : profiles)
+        names.push_back(profile.name);
+    const std::optional<std::string> chosen = g_dialogs ? g_dialogs->ChooseProfile(parent, names, name) : std::nullopt;
+    if (!chosen) {
+        cancelled = true;
+        return std::nullopt;
+    }
+    for (const LocalProfile& profile : profiles)
+        if (profile.name == *chosen)
+            return profile;
+    return std::nullopt;
+}
+
+void AddReceivedAttachments(CMailMessage& message, const std::vector<ReceivedAttachment>& attachments)
+{
+    for (const ReceivedAttachment& attachment : attachments) {
+        // The file's place comes from us, never from the name that the mail gives.
+        const std::string path = MakeTempFileName();
+        const auto* data = reinterpret_cast<const std::uint8_t*>(attachment.content.data());
+        bool written = false;
+        try {
+            written = WriteBufferFile(path, {data, attachment.content.size()}, false);
+        } catch (const CFileException&) {
+            written = false;
+        }
+        if (written)
+            message.AddAttachmentFile(path, attachment.name, -1);
+        else
+            RemoveFile(path, false);
+    }
+}
+
+OutgoingMail MakeOutgoing(const CMailMessage& message, const std::string& fromAddress, const std::string& toAddress,
+                          const std::string& toName)
+{
+    OutgoingMail mail;
+    mail.fromAddress = fromAddress;
+    mail.toAddress = toAddress;
+    mail.toName = toName;
+    mail.subject = message.m_subject;
+    mail.body = message.m_body;
+    for (int i = 0; CMailAttachment* attachment = message.GetAttachment(i); ++i)
+        mail.attachments.push_back({attachment->m_fileName, attachment->m_path});
+    return mail;
+}
+
+bool ConfirmInteractiveSend(QWidget* parent, OutgoingMail& mail)
+{
+    if (!g_dialogs)
+        return false;
+    MailDraft draft{mail.toAddress, mail.subject, mail.body, {}};
+    for (const OutgoingAttachment& attachment : mail.attachments)
+        draft.attachmentNames.push_back(attachment.name);
+    if (!g_dialogs->ConfirmSend(parent, draft))
+        return false;
+    mail.toAddress = draft.recipient;
+    mail.subject = draft.subject;
+    mail.body = draft.body;
+    return true;
+}
+
+namespace {
+
+std::string MeaningOf(long code)
+{
+    switch (code) {
+    case LOCAL_MAIL_NOT_FOUND:
+        return "The object could not be found";
+    case LOCAL_MAIL_LOGON_FAILED:
+        return "The logon failed";
+    case LOCAL_MAIL_CANCELLED:
+        return "The user canceled the operation";
+    default:
+        return "Unspecified error";
+    }
+}
+
+} // namespace
+
+void ReportLocalMailError(const CMailService& service, long code, const std::string& source,
+                          const std::string& description)
+{
+    service.ReportMailSystemError(code, MeaningOf(code), source, description);
+}
+
+void ReportLocalMailError(const CMailService& service, const CMailSystemError& error)
+{
+    long code = LOCAL_MAIL_FAILED;
+    if (error.m_kind == CMailSystemError::LOGON)
+        code = LOCAL_MAIL_LOGON_FAILED;
+    else if (error.m_kind == CMailSystemError::NOT_FOUND)
+        code = LOCAL_MAIL_NOT_FOUND;
+    ReportLocalMailError(service, code, error.m_source, error.m_description);
+}

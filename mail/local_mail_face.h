@@ -1,0 +1,40 @@
+#pragma once
+// What the four transports on the local mail system share: finding the profile to log on with, turning the
+// system's messages into CMailMessage and back, and the interactive send.
+
+#include "mail/mail_dialogs.h"
+#include "mail/mail_message.h"
+
+#include <optional>
+#include <string>
+
+// The profile named (letter case ignored); with an empty name the first one. With the logon dialog allowed, the
+// user chooses when the name finds none. Nullopt when there is none or the user cancels.
+std::optional<LocalProfile> FindLogonProfile(QWidget* parent, const std::string& name, bool showLogonUI,
+                                             bool& cancelled);
+
+// Writes each attachment into a temporary file of its own and adds it; an attachment that cannot be written is
+// left out.
+void AddReceivedAttachments(CMailMessage& message, const std::vector<ReceivedAttachment>& attachments);
+
+OutgoingMail MakeOutgoing(const CMailMessage& message, const std::string& fromAddress, const std::string& toAddress,
+                          const std::string& toName);
+
+// Shows the send dialog; false when the user cancels (or no dialog can be shown).
+bool ConfirmInteractiveSend(QWidget* parent, OutgoingMail& mail);
+
+class CMailService;
+
+// The failure codes that the local mail system reports through ReportMailSystemError.
+enum LocalMailCode : long
+{
+    LOCAL_MAIL_FAILED = 0x80004005L,
+    LOCAL_MAIL_NOT_FOUND = 0x8004010FL,
+    LOCAL_MAIL_LOGON_FAILED = 0x80040111L,
+    LOCAL_MAIL_CANCELLED = 0x80040113L,
+};
+
+// Throws the failure as the transport's mail-system error.
+[[noreturn]] void ReportLocalMailError(const CMailService& service, const CMailSystemError& error);
+[[noreturn]] void ReportLocalMailError(const CMailService& service, long code, const std::string& source,
+                                       const std::string& description);

@@ -1,0 +1,133 @@
+#include "mail/transports/mapi_controls_transport.h"
+
+#include "foundation/errors.h"
+#include "mail/local_mail_face.h"
+
+CMailService_MAPICtrl::CMailService_MAPICtrl() = default;
+
+CMailService_MAPICtrl::~CMailService_MAPICtrl()
+{
+    try {
+        CMailService_MAPICtrl::LogOff();
+    } catch (...) {
+        // A failure while logging off has no one left to tell.
+    }
+}
+
+std::string CMailService_MAPICtrl::GetName() const
+{
+    return "Simple Mapi Control";
+}
+
+void CMailService_MAPICtrl::GetAddressBook(std::vector<std::string>& addresses)
+{
+    CMailService::GetAddressBook(addresses);
+    ThrowKSException("Not supported by this mail service '" + GetName() + "'");
+}
+
+void CMailService_MAPICtrl::LogOn(QWidget* parent, CMailSettings& settings, bool showLogonUI, bool downloadNewMail,
+                                  int readFlags)
+{
+    SetActivity("Logging On");
+    CMailService::LogOn(parent, settings, showLogonUI, downloadNewMail, readFlags);
+    m_session.reset();
+    m_fetched.clear();
+    try {
+        bool cancelled = false;
+        const auto profile = FindLogonProfile(parent, m_settings.m_profile, showLogonUI, cancelled);
+        if (!profile)
+            ReportLocalMailError(*this, cancelled ? LOCAL_MAIL_CANCELLED : LOCAL_MAIL_LOGON_FAILED,
+                                 m_settings.m_profile, "no such profile");
+        auto session = std::make_unique<CLocalMailbox>();
+        session->Open(*profile, downloadNewMail);
+        m_fetched = readFlags == READ_UNREAD_MESSAGES ? session->ListUnread() : session->List();
+        m_session = std::move(session);
+    } catch (const CMailSystemError& error) {
+        ReportLocalMailError(*this, error);
+    }
+    m_availableCount = static_cast<int>(m_fetched.size());
+    m_currentIndex = GetMessageCount();
+}
+
+void CMailService_MAPICtrl::LogOff()
+{
+    SetActivity("Logging Off");
+    m_session.reset();
+    m_fetched.clear();
+}
+
+bool CMailService_MAPICtrl::ReceiveMessage(CMailMessage& message, bool withAttachments)
+{
+    CMailService::ReceiveMessage(message, withAttachments);
+    if (m_currentIndex < 1 || !m_session)
+        return false;
+    --m_currentIndex;
+    const std::string& id = m_fetched[m_currentIndex];
+    try {
+        const CLocalMailbox::Message read = m_session->Read(id, withAttachments);
+        m_session->SetUnread(id, false);
+        const DecodedMail& mail = read.mail;
+        message.m_body = mail.body;
+        message.m_displayName = mail.fromName;
+        message.m_subject = mail.subject;
+        message.m_sender = mail.fromAddress;
+        message.m_messageType = "IPM.Note";
+        message.m_messageId = id;
+        message.m_receiptRequested = mail.receiptRequested ? 1 : 0;
+        message.m_unread = read.unread ? 1 : 0;
+        if (withAttachments)
+            AddReceivedAttachments(message, mail.attachments);
+    } catch (const CMailSystemError& error) {
+        ReportLocalMailError(*this, error);
+    }
+    return true;
+}
+
+void CMailService_MAPICtrl::ReleaseMessage(int disposition)
+{
+    CMailService::ReleaseMessage(disposition);
+    if (disposition != RELEASE_DELETE || !m_session || m_currentIndex < 0 ||
+        m_currentIndex >= static_cast<int>(m_fetched.size()))
+        return;
+    try {
+        m_session->Delete(m_fetched[m_currentIndex]);
+    } catch (const CMailSystemError& error) {
+        ReportLocalMailError(*this, error);
+    }
+}
+
+bool CMailService_MAPICtrl::SendMessage(CMailMessage& message, bool interactive)
+{
+    CMailService::SendMessage(message, interactive);
+    SetActivity("Sending message");
+    if (!m_session) {
+        message.m_errorCode = MAIL_FAILURE;
+        ReportLocalMailError(*this, LOCAL_MAIL_FAILED, GetName(), "not logged on");
+    }
+    AddressEntry resolved;
+    if (!(interactive && message.m_recipient.empty())) {
+        const std::string shown =
+            HasAddressTypePrefix(message.m_recipient) ? "[" + message.m_recipient + "]" : message.m_recipient;
+        if (m_session->Resolve(shown, resolved) != CLocalMailbox::Resolution::RESOLVED) {
+            message.m_errorCode = MAIL_UNKNOWN_RECIPIENT;
+            return false;
+        }
+    }
+    OutgoingMail mail = MakeOutgoing(message, m_settings.m_address, resolved.address, resolved.name);
+    try {
+        if (interactive) {
+            if (!ConfirmInteractiveSend(m_parent, mail))
+                throw CMailSystemError(CMailSystemError::SEND, GetName(), "cancelled");
+            AddressEntry chosen;
+            if (m_session->Resolve(mail.toAddress, chosen) != CLocalMailbox::Resolution::RESOLVED)
+                throw CMailSystemError(CMailSystemError::SEND, mail.toAddress, "unknown recipient");
+            mail.toAddress = chosen.address;
+            mail.toName = chosen.name;
+        }
+        m_session->Send(mail);
+    } catch (const CMailSystemError& error) {
+        message.m_errorCode = MAIL_FAILURE;
+        ReportLocalMailError(*this, error);
+    }
+    return true;
+}

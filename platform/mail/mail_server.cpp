@@ -1,0 +1,89 @@
+#include "platform/mail/mail_server.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+std::chrono::milliseconds g_timeout{30000};
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+bool IsLoopback(const std::string& host)
+{
+    const std::string lower = Lower(host);
+    return lower == "localhost" || lower == "::1" || lower.rfind("127.", 0) == 0;
+}
+
+} // namespace
+
+MailServer ParseMailServer(std::string_view field, MailProtocol protocol)
+{
+    MailServer server;
+    std::string_view rest = field;
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+        rest.remove_prefix(1);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.remove_suffix(1);
+
+    if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
+        const std::string name = Lower(rest.substr(0, scheme));
+        server.implicitTls = name == "smtps" || name == "pop3s";
+        rest.remove_prefix(scheme + 3);
+    }
+    if (const auto slash = rest.find('/'); slash != std::string_view::npos)
+        rest = rest.substr(0, slash);
+
+    std::string_view portText;
+    if (!rest.empty() && rest.front() == '[') {
+        const auto close = rest.find(']');
+        server.host = std::string(rest.substr(1, close == std::string_view::npos ? close : close - 1));
+        if (close != std::string_view::npos && close + 1 < rest.size() && rest[close + 1] == ':')
+            portText = rest.substr(close + 2);
+    } else if (const auto colon = rest.rfind(':'); colon != std::string_view::npos && rest.find(':') == colon) {
+        server.host = std::string(rest.substr(0, colon));
+        portText = rest.substr(colon + 1);
+    } else {
+        server.host = std::string(rest);
+    }
+    if (!portText.empty())
+        server.port = std::atoi(std::string(portText).c_str());
+    if (server.port <= 0 || server.port > 65535) {
+        if (protocol == MailProtocol::SMTP)
+            server.port = server.implicitTls ? 465 : 25;
+        else
+            server.port = server.implicitTls ? 995 : 110;
+    }
+    server.loopback = IsLoopback(server.host);
+    if (server.host.empty())
+        return server;
+
+    const bool ipv6 = server.host.find(':') != std::string::npos;
+    const std::string host = ipv6 ? "[" + server.host + "]" : server.host;
+    const char* scheme = protocol == MailProtocol::SMTP ? (server.implicitTls ? "smtps" : "smtp")
+                                                        : (server.implicitTls ? "pop3s" : "pop3");
+    server.url = std::string(scheme) + "://" + host + ":" + std::to_string(server.port);
+    return server;
+}
+
+std::chrono::milliseconds MailServerTimeout()
+{
+    return g_timeout;
+}
+
+void SetMailServerTimeout(std::chrono::milliseconds timeout)
+{
+    g_timeout = timeout;
+}
+
+std::string MailCertificateFile()
+{
+    const char* file = std::getenv("SSL_CERT_FILE");
+    return file && *file ? file : "";
+}

@@ -1,0 +1,301 @@
+#include "platform/mail/mime_decode.h"
+
+#include "platform/core/codepage.h"
+#include "platform/mail/gmime_handles.h"
+#include "platform/mail/html_text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+bool IsValidUtf8(std::string_view text, bool& hasMultiByte)
+{
+    hasMultiByte = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
+bool IsSingleByteWestern(const std::string& charset)
+{
+    return charset.empty() || charset == "us-ascii" || charset == "ascii" || charset == "iso-8859-1" ||
+           charset == "iso8859-1" || charset == "latin1" || charset == "latin-1" || charset == "windows-1252" ||
+           charset == "cp1252" || charset == "iso-8859-15";
+}
+
+std::string Utf8(const char* text)
+{
+    return text ? std::string(text) : std::string();
+}
+
+// The decoded content of a leaf part.
+std::string PartContent(GMimePart* part)
+{
+    GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
+    if (!wrapper)
+        return {};
+    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(wrapper, stream.get());
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
+// The text of a text part as UTF-8 with LF line ends, HTML rendered.
+std::string PartText(GMimePart* part)
+{
+    GMimeObject* object = GMIME_OBJECT(part);
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    std::string text =
+        CharsetToUtf8(PartContent(part), Utf8(g_mime_object_get_content_type_parameter(object, "charset")));
+    std::string lf;
+    lf.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t i = text.find('\r'); i != std::string::npos; i = text.find('\r', start)) {
+        lf.append(text, start, i - start);
+        lf += '\n';
+        start = i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+    }
+    lf.append(text, start, std::string::npos);
+    if (g_mime_content_type_is_type(type, "text", "html"))
+        return HtmlToText(lf);
+    const std::string format = Lower(Utf8(g_mime_content_type_get_parameter(type, "format")));
+    if (format == "flowed")
+        return UnwrapFlowed(lf, Lower(Utf8(g_mime_content_type_get_parameter(type, "delsp"))) == "yes");
+    return lf;
+}
+
+bool IsAttachment(GMimeObject* object)
+{
+    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+    if (disposition && g_mime_content_disposition_is_attachment(disposition))
+        return true;
+    return GMIME_IS_PART(object) && g_mime_part_get_filename(GMIME_PART(object)) != nullptr;
+}
+
+bool IsText(GMimeObject* object, const char* subtype)
+{
+    return GMIME_IS_PART(object) &&
+           g_mime_content_type_is_type(g_mime_object_get_content_type(object), "text", subtype);
+}
+
+// The part that holds the body: plain text where the writer's program sent one, else HTML.
+GMimePart* FindBody(GMimeObject* object)
+{
+    if (GMIME_IS_PART(object))
+        return (IsText(object, "plain") || IsText(object, "html")) && !IsAttachment(object) ? GMIME_PART(object)
+                                                                                            : nullptr;
+    if (!GMIME_IS_MULTIPART(object))
+        return nullptr; // a message inside a message is not the body
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    const int count = g_mime_multipart_get_count(multipart);
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (g_mime_content_type_is_type(type, "multipart", "report"))
+        return count > 0 ? FindBody(g_mime_multipart_get_part(multipart, 0)) : nullptr;
+    if (g_mime_content_type_is_type(type, "multipart", "alternative")) {
+        GMimePart* html = nullptr;
+        for (int i = 0; i < count; ++i) {
+            GMimePart* found = FindBody(g_mime_multipart_get_part(multipart, i));
+            if (found && IsText(GMIME_OBJECT(found), "plain"))
+                return found;
+            if (found && !html)
+                html = found;
+        }
+        return html;
+    }
+    for (int i = 0; i < count; ++i)
+        if (GMimePart* found = FindBody(g_mime_multipart_get_part(multipart, i)))
+            return found;
+    return nullptr;
+}
+
+std::string SafeFileName(const char* name, int index)
+{
+    std::string text = name ? Utf8ToCp1252(name) : "";
+    // Only the last path element counts, so that no name can point elsewhere.
+    if (const auto slash = text.find_last_of("/\\"); slash != std::string::npos)
+        text.erase(0, slash + 1);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == ':')
+            c = '_';
+    if (text.empty() || text == "." || text == "..")
+        text = "attachment" + std::to_string(index + 1);
+    return text;
+}
+
+void CollectAttachments(GMimeObject* object, GMimePart* body, DecodedMail& mail)
+{
+    if (GMIME_IS_MULTIPART(object)) {
+        // A delivery report carries the returned message; it is nobody's attachment.
+        if (g_mime_content_type_is_type(g_mime_object_get_content_type(object), "multipart", "report"))
+            return;
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+            CollectAttachments(g_mime_multipart_get_part(multipart, i), body, mail);
+        return;
+    }
+    if (!GMIME_IS_PART(object) || GMIME_PART(object) == body)
+        return;
+    if (!IsAttachment(object) && (IsText(object, "plain") || IsText(object, "html")))
+        return; // an alternative rendering of the body
+    GMimePart* part = GMIME_PART(object);
+    mail.attachments.push_back(
+        {SafeFileName(g_mime_part_get_filename(part), static_cast<int>(mail.attachments.size())), PartContent(part)});
+}
+
+void ReadSender(GMimeMessage* message, DecodedMail& mail)
+{
+    InternetAddressList* from = g_mime_message_get_from(message);
+    InternetAddress* address =
+        from && internet_address_list_length(from) > 0 ? internet_address_list_get_address(from, 0) : nullptr;
+    // From may be a group; its first member then is the sender.
+    while (address && INTERNET_ADDRESS_IS_GROUP(address)) {
+        InternetAddressList* members = internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address));
+        address = members && internet_address_list_length(members) > 0 ? internet_address_list_get_address(members, 0)
+                                                                       : nullptr;
+    }
+    if (!address)
+        return;
+    mail.fromName = Utf8ToCp1252(Utf8(internet_address_get_name(address)));
+    if (INTERNET_ADDRESS_IS_MAILBOX(address))
+        mail.fromAddress = Utf8ToCp1252(Utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))));
+}
+
+} // namespace
+
+std::string CharsetToUtf8(std::string_view bytes, std::string_view charset)
+{
+    const std::string name = Lower(charset);
+    bool multiByte = false;
+    const bool utf8 = IsValidUtf8(bytes, multiByte);
+    if (name == "utf-8" || name == "utf8" || IsSingleByteWestern(name)) {
+        // Mail programs label texts wrongly in both directions; valid UTF-8 with non-ASCII bytes is UTF-8.
+        if (utf8 && (multiByte || name == "utf-8" || name == "utf8"))
+            return std::string(bytes);
+        return Cp1252ToUtf8(bytes);
+    }
+    gsize written = 0;
+    GError* error = nullptr;
+    gchar* converted =
+        g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", name.c_str(), nullptr, &written, &error);
+    if (converted) {
+        std::string out(converted, written);
+        g_free(converted);
+        return out;
+    }
+    g_clear_error(&error);
+    return utf8 ? std::string(bytes) : Cp1252ToUtf8(bytes);
+}
+
+std::string UnwrapFlowed(std::string_view text, bool delSp)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool joining = false;
+    std::size_t joinedDepth = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        std::size_t depth = 0;
+        while (depth < line.size() && line[depth] == '>')
+            ++depth;
+        std::string_view quote = line.substr(0, depth);
+        line.remove_prefix(depth);
+        // A blank after the quote marks is the writer's own on a paragraph's first line, stuffing elsewhere.
+        const bool continues = joining && depth == joinedDepth;
+        if (!line.empty() && line.front() == ' ' && (depth == 0 || continues))
+            line.remove_prefix(1);
+        if (joining && depth != joinedDepth)
+            out += '\n'; // a change of quote depth ends a paragraph, flowed or not
+        if (!joining || depth != joinedDepth)
+            out += quote;
+        const bool signature = line == "-- ";
+        const bool flowed = !signature && !line.empty() && line.back() == ' ';
+        if (flowed && delSp)
+            line.remove_suffix(1);
+        out += line;
+        joining = flowed;
+        joinedDepth = depth;
+        if (!flowed && (end != std::string_view::npos))
+            out += '\n';
+    }
+    return out;
+}
+
+std::string ToMailText(std::string_view utf8)
+{
+    // U+2007 and U+202F are no-break spaces outside the code page; they become blanks before conversion.
+    std::string spaced;
+    if (utf8.find("\xE2\x80") != std::string_view::npos) {
+        spaced.reserve(utf8.size());
+        std::size_t start = 0;
+        for (std::size_t i = utf8.find("\xE2\x80"); i != std::string_view::npos; i = utf8.find("\xE2\x80", start)) {
+            const bool noBreak = i + 2 < utf8.size() && (utf8[i + 2] == '\xAF' || utf8[i + 2] == '\x87');
+            spaced.append(utf8.substr(start, i - start));
+            if (noBreak) {
+                spaced += ' ';
+                start = i + 3;
+            } else {
+                spaced.append(utf8.substr(i, 2));
+                start = i + 2;
+            }
+        }
+        spaced.append(utf8.substr(start));
+        utf8 = spaced;
+    }
+    const std::string text = Utf8ToCp1252(utf8);
+    // Line ends become CR LF; U+00A0, which web mail puts into empty brackets, becomes a blank.
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    std::size_t start = 0;
+    for (std::size_t i = text.find_first_of("\r\n\xA0"); i != std::string::npos;
+         i = text.find_first_of("\r\n\xA0", start)) {
+        out.append(text, start, i - start);
+        if (text[i] == '\xA0') {
+            out += ' ';
+        } else {
+            out += "\r\n";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        }
+        start = i + 1;
+    }
+    out.append(text, start, std::string::npos);
+    return out;
+}
+
+DecodedMail DecodeMime(std::string_view bytes, bool withAttachments)
+{
+    EnsureGMime();
+    DecodedMail mail;
+    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+    if (!message) {
+        mail.body = ToMailText(CharsetToUtf8(bytes, ""));
+        return mail;
+    }
+    ReadSender(message.get(), mail);
+    mail.subject = Utf8ToCp1252(Utf8(g_mime_message_get_subject(message.get())));
+    mail.messageId = Utf8(g_mime_message_get_message_id(message.get()));
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
+    mail.receiptRequested = headers && (g_mime_header_list_contains(headers, "Disposition-Notification-To") ||
+                                        g_mime_header_list_contains(headers, "Return-Receipt-To"));
+
+    GMimeObject* root = g_mime_message_get_mime_part(message.get());
+    GMimePart* body = root ? FindBody(root) : nullptr;
+    if (body)
+        mail.body = ToMailText(PartText(body));
+    else if (root && GMIME_IS_MULTIPART(root) && g_mime_multipart_get_count(GMIME_MULTIPART(root)) == 0)
+        // A multipart whose boundary never comes: its text is all in the prologue.
+        mail.body = ToMailText(CharsetToUtf8(Utf8(g_mime_multipart_get_prologue(GMIME_MULTIPART(root))), ""));
+    if (withAttachments && root)
+        CollectAttachments(root, body, mail);
+    return mail;
+}

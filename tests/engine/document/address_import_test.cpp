@@ -1,0 +1,200 @@
+#include "foundation/file_utils.h"
+#include "tests/engine/document/document_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const CDateTime IMPORT_TIME = CDateTime::FromParts(2026, 3, 4, 15, 16, 17);
+
+struct Recipient
+{
+    std::string address;
+    long action;
+    CDateTime dt;
+    bool operator==(const Recipient&) const = default;
+};
+
+class AddressImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetClockSource([] { return IMPORT_TIME; });
+        AddQuestion(f.document->m_qnDoc.m_formInfo, QTYPE_TEXT, "Town", {"Town"});
+        f.SaveAs("Staff.qnf");
+        f.document->OnLock();
+        ASSERT_TRUE(f.document->m_qnDoc.m_bLocked);
+        f.boxes.m_boxes.clear();
+    }
+    void TearDown() override { SetClockSource({}); }
+
+    void Import(const std::string& text)
+    {
+        const std::string path = f.home / "addresses.txt";
+        WriteTextFile(path, text, false);
+        f.host.m_paths.push_back(path);
+        f.document->OnImportTextFile();
+    }
+
+    std::vector<Recipient> Recipients()
+    {
+        CQNDataSet records;
+        EXPECT_TRUE(f.document->m_qnDoc.OpenQuery(&records, QUERY_ALL));
+        std::vector<Recipient> result;
+        for (; !records.IsEOF(); records.MoveNext())
+            result.push_back({records.m_e_Addr, records.m_e_Action, records.m_e_Dt});
+        return result;
+    }
+
+    CDocumentFixture f;
+};
+
+} // namespace
+
+TEST_F(AddressImportTest, TakesTheFirstWordOfEachLineOnce)
+{
+    Import("ann@example.org and some words\n  indented@example.org\n\nbob@example.org\r\n");
+    EXPECT_EQ(f.host.m_dialogTitles.back(), "Select file with email addresses");
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.m_boxes[0].text, "2 addresses imported, 0 duplicates (not imported), 0 ignored.  All records are "
+                                       "dated 03/04/2026 03:16:17 PM");
+    EXPECT_EQ(f.boxes.m_boxes[0].helpContext, 32969u);
+    const std::vector<Recipient> expected = {{"ann@example.org", ACTION_INITIAL, IMPORT_TIME},
+                                             {"bob@example.org", ACTION_INITIAL, IMPORT_TIME}};
+    EXPECT_EQ(Recipients(), expected);
+
+    // The same file again adds nothing; the address is looked up ignoring case.
+    SetClockSource([] { return IMPORT_TIME.AddSeconds(60); });
+    f.boxes.m_boxes.clear();
+    Import("ann@example.org\nBOB@example.org\n");
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.m_boxes[0].text, "0 addresses imported, 2 duplicates (not imported), 0 ignored.  All records are "
+                                       "dated 03/04/2026 03:17:17 PM");
+    EXPECT_EQ(Recipients(), expected);
+}
+
+TEST_F(AddressImportTest, AsksBeforeLeavingOutAddressesThatAreTooLong)
+{
+    const std::string tooLong = std::string(118, 'x') + "@example.org";
+    const std::string text = "ann@example.org\n" + tooLong + "\nbob@example.org\n";
+    f.boxes.Answer(IDNO);
+    Import(text);
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.m_boxes[0].text,
+              "1 addresses are too long too import.  Should the 2 good addresses be imported?");
+    EXPECT_EQ(f.boxes.m_boxes[0].type, MB_YESNO | MB_ICONQUESTION | MB_HELP);
+    EXPECT_TRUE(Recipients().empty());
+
+    f.boxes.m_boxes.clear();
+    f.boxes.Answer(IDYES);
+    Import(text);
+    ASSERT_EQ(f.boxes.m_boxes.size(), 2u);
+    EXPECT_EQ(f.boxes.m_boxes[1].text, "2 addresses imported, 0 duplicates (not imported), 1 ignored.  All records are "
+                                       "dated 03/04/2026 03:16:17 PM");
+    EXPECT_EQ(Recipients().size(), 2u);
+}
+
+TEST_F(AddressImportTest, ReadsAVeryLongLineInPieces)
+{
+    // Each piece of 299 characters counts as a line of its own: one of blanks holds no address.
+    const std::string first(299, ' ');
+    Import(first + "b@example.org\n");
+    const std::vector<Recipient> recipients = Recipients();
+    ASSERT_EQ(recipients.size(), 1u);
+    EXPECT_EQ(recipients[0].address, "b@example.org");
+    EXPECT_EQ(f.boxes.m_boxes[0].text.substr(0, 46), "1 addresses imported, 0 duplicates (not import");
+}
+
+TEST_F(AddressImportTest, StopsAtACancelledDialogOrAMissingFile)
+{
+    f.document->OnImportTextFile();
+    EXPECT_TRUE(f.boxes.m_boxes.empty());
+    f.host.m_paths.push_back(f.home / "missing.txt");
+    f.document->OnImportTextFile();
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.m_boxes[0].text, "Can't open '" + (f.home / "missing.txt") + "'.");
+}
+
+TEST(AddressImport, IsOfferedOnceTheFormIsSavedAndReachesTheHostsDialogs)
+{
+    CDocumentFixture f;
+    EXPECT_FALSE(f.document->CanImport());
+    f.SaveAs("Staff.qnf");
+    EXPECT_TRUE(f.document->CanImport());
+    f.document->OnImportSingle();
+    EXPECT_EQ(f.host.m_quickAdds, 1);
+    f.document->OnImportDatabase();
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.m_boxes[0].text, "Sorry, This feature is not yet complete.\nImporting from databases.");
+}
+
+TEST(CompanionFiles, LieBesideTheDocumentWithALowerCaseName)
+{
+    const struct
+    {
+        const char* path;
+        const char* formName;
+        const char* folder;
+        const char* database;
+        const char* views;
+        const char* web;
+    } cases[] = {
+        {"/home/Ann/My.Forms/Staff.qnf", "STAFF", "/home/Ann/My.Forms/", "/home/Ann/My.Forms/staff.mdb",
+         "/home/Ann/My.Forms/staff.vew", "/home/Ann/My.Forms/staff.htm"},
+        {"/home/Ann/Forms/Staff.Survey.QNF", "STAFF.SURVEY", "/home/Ann/Forms/", "/home/Ann/Forms/staff.survey.mdb",
+         "/home/Ann/Forms/staff.survey.vew", "/home/Ann/Forms/staff.survey.htm"},
+        {"/home/Ann/Forms.d/Staff", "", "/home/Ann/Forms.d/", "/home/Ann/Forms.d/staff.mdb",
+         "/home/Ann/Forms.d/staff.vew", "/home/Ann/Forms.d/staff.htm"},
+        {"", "", "", "", "", ""},
+    };
+    CTestHost host;
+    for (const auto& c : cases) {
+        CQuorinDoc document;
+        document.SetPathName(c.path);
+        const CQNDoc& data = document.m_qnDoc;
+        EXPECT_EQ(data.GetFormName(), c.formName) << c.path;
+        EXPECT_EQ(data.GetCompanionPath(PATH_FOLDER), c.folder) << c.path;
+        EXPECT_EQ(data.GetCompanionPath(PATH_DATABASE), c.database) << c.path;
+        EXPECT_EQ(data.GetCompanionPath(PATH_VIEWS), c.views) << c.path;
+        EXPECT_EQ(data.GetCompanionPath(PATH_WEBFORM), c.web) << c.path;
+        EXPECT_EQ(data.GetCompanionPath(5), "") << c.path;
+    }
+    CQuorinDoc document;
+    EXPECT_EQ(document.m_qnDoc.GetSettings(8), nullptr);
+    EXPECT_EQ(document.m_qnDoc.GetSettings(PREFS_MAIL), &host.m_defaultPrefs.m_mail);
+    document.m_qnDoc.m_prefs.m_mail.m_bUseDefault = false;
+    EXPECT_EQ(document.m_qnDoc.GetSettings(PREFS_MAIL), &document.m_qnDoc.m_prefs.m_mail);
+}
+
+TEST(FormData, AsksForTheReplyAddressInTheSectionInUse)
+{
+    CDocumentFixture f;
+    CQNDoc& data = f.document->m_qnDoc;
+    EXPECT_EQ(data.GetReplyAddress(), "");
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.m_boxes[0].text,
+              "You must enter an email address for this document in the Prefs:Mail dialog before proceeding.");
+    EXPECT_EQ(f.boxes.m_boxes[0].helpContext, 153u);
+    EXPECT_EQ(f.host.m_settingsOpened.back(), std::make_pair(static_cast<CQuorinDoc*>(nullptr), 0));
+
+    data.m_prefs.m_mail.m_bUseDefault = false;
+    EXPECT_EQ(data.GetReplyAddress(), "");
+    EXPECT_EQ(f.host.m_settingsOpened.back(), std::make_pair(f.document.get(), 1));
+
+    data.m_prefs.m_mail.m_mail.m_address = "survey@example.org";
+    f.boxes.m_boxes.clear();
+    EXPECT_EQ(data.GetReplyAddress(), "survey@example.org");
+    EXPECT_TRUE(f.boxes.m_boxes.empty());
+}
+
+TEST(FormData, ShowsStatusTextsInTheWindowOnly)
+{
+    CDocumentFixture f;
+    f.document->m_qnDoc.SetStatusText("Sending 3");
+    EXPECT_EQ(f.window.m_status.m_steps, (std::vector<CTestProgress::Step>{{"Sending 3", -1, -100}}));
+    CQuorinDoc hidden;
+    hidden.m_qnDoc.SetStatusText("nobody sees this");
+    CQNDoc alone;
+    alone.SetStatusText("nor this");
+}
