@@ -1,7 +1,7 @@
 #pragma once
 // What the mail page asks of the mail systems: which of them can be used on this machine, and for one of them
-// its profiles and which fields of a mail account it uses (the bits of its settings mask: 2 password,
-// 4 profile, 8 POP server, 16 POP account, 32 POP password, 64 SMTP server). Both may throw CException.
+// its profiles and which fields of a mail account it uses (its settings mask, the MAILSET_ bits of
+// mail/mail_service.h). Both may throw CException.
 
 #include "mail/mail_settings.h"
 
@@ -22,11 +22,12 @@ public:
     virtual MailSystemInfo Describe(const std::string& name, const CMailSettings& settings) = 0;
 };
 
-// The five transports by their names and masks, each without profiles.
-class CBuiltInMailSystems : public CMailSystems
+// The program's mail transports: those that can be made here, and each one's profiles and mask, asked of a
+// transport made for the purpose.
+class CTransportMailSystems : public CMailSystems
 {
 public:
     std::vector<std::string> List() override;
-    // Throws "Unable to locate mail service '<name>'" for a name that is none of them.
+    // Throws when the name is none of the transports' or the transport cannot be made.
     MailSystemInfo Describe(const std::string& name, const CMailSettings& settings) override;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/ui/qt_text.h"
+#include "mail/mail_service.h"
 #include "shell/settings/mail_systems.h"
 
 #include <QComboBox>
@@ -14,13 +15,6 @@
 namespace {
 
 constexpr int FIELD_CHARACTERS = 32;
-
-constexpr unsigned USES_PASSWORD = 2;
-constexpr unsigned USES_PROFILE = 4;
-constexpr unsigned USES_POP_SERVER = 8;
-constexpr unsigned USES_POP_ACCOUNT = 16;
-constexpr unsigned USES_POP_PASSWORD = 32;
-constexpr unsigned USES_SMTP_SERVER = 64;
 
 QComboBox* MakeList(const char* id)
 {
@@ -145,8 +139,8 @@ void CPrefsPageMail::EnableControls(const CPrefsMail&)
         unsigned bit;
         QWidget* field;
     } masked[] = {
-        {USES_PASSWORD, m_password},      {USES_PROFILE, m_profile},          {USES_POP_SERVER, m_popServer},
-        {USES_POP_ACCOUNT, m_popAccount}, {USES_POP_PASSWORD, m_popPassword}, {USES_SMTP_SERVER, m_smtpServer},
+        {MAILSET_PASSWORD, m_password},      {MAILSET_PROFILE, m_profile},          {MAILSET_POP_SERVER, m_popServer},
+        {MAILSET_POP_ACCOUNT, m_popAccount}, {MAILSET_POP_PASSWORD, m_popPassword}, {MAILSET_SMTP_SERVER, m_smtpServer},
     };
     for (const auto& entry : masked)
         if (!(m_usedSettings & entry.bit))

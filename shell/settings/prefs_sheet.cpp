@@ -149,8 +149,8 @@ bool EditSettings(CPrefs& edited, CPrefs& defaults, int page, QWidget* parent, c
     const CPrefs saved = edited;
     // Copying settings never copies the report location, so it is kept aside.
     const std::string savedLocation = edited.m_localReportLocation;
-    CBuiltInMailSystems builtInMailSystems;
-    CPrefsSheetContext context{edited, defaults, services.mailSystems ? *services.mailSystems : builtInMailSystems,
+    CTransportMailSystems transports;
+    CPrefsSheetContext context{edited, defaults, services.mailSystems ? *services.mailSystems : transports,
                                services.chooseReportLocation};
     CPrefsSheet sheet(context, page < 0 ? edited.m_lastPage : page, services.help, parent);
     const bool accepted = sheet.exec() == QDialog::Accepted;

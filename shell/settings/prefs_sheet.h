@@ -18,7 +18,7 @@ class QTabWidget;
 // What the program around the sheet lends it.
 struct CSettingsSheetServices
 {
-    // The mail systems that the mail page offers; null: the five transports by name, without profiles.
+    // The mail systems that the mail page offers; null: the program's mail transports.
     CMailSystems* mailSystems = nullptr;
     // Called with the active page's help context.
     HelpCallback help;

@@ -159,7 +159,7 @@ protected:
 
     CTempHome m_home;
     CNotifications m_notifications;
-    CBuiltInMailSystems m_mailSystems;
+    CTransportMailSystems m_mailSystems;
     CPrefs m_defaults;
     CPrefs m_document;
     std::unique_ptr<CPrefsSheetContext> m_context;

@@ -177,7 +177,7 @@ protected:
             }
         });
         CSettingsSheetServices services;
-        services.mailSystems = &m_mailSystems;
+        services.mailSystems = m_bTransports ? nullptr : &m_mailSystems;
         services.help = [this](unsigned context) { m_help.push_back(context); };
         if (!m_bFileDialog)
             services.chooseReportLocation = [this](QWidget*, const std::string& current) {
@@ -245,6 +245,8 @@ protected:
     std::string m_chooserStart;
     // Browse opens the real save-file dialog.
     bool m_bFileDialog = false;
+    // The mail page offers the program's own transports.
+    bool m_bTransports = false;
 };
 
 TEST_F(SettingsSheet, OkStoresWhatWasTypedOnEveryPage)
@@ -562,6 +564,36 @@ TEST_F(SettingsSheet, MailPageEnablesTheFieldsOfTheChosenMailSystem)
     EXPECT_EQ(m_document.m_mail.m_mail.m_mailSystem, "Broken");
     // The profile that the list offered first, kept when a mail system without profiles is chosen.
     EXPECT_EQ(m_document.m_mail.m_mail.m_profile, "Archive");
+}
+
+TEST_F(SettingsSheet, MailPageOffersTheProgramsTransportsWithTheirProfiles)
+{
+    m_bTransports = true;
+    m_document.m_mail.m_mail.m_profile.clear();
+    EXPECT_TRUE(Run(m_document, MAIL_PAGE, [](CPrefsSheet& sheet) {
+        auto& system = Control<QComboBox>(sheet, MAIL_PAGE, "1045");
+        auto& profiles = Control<QComboBox>(sheet, MAIL_PAGE, "1042");
+        ASSERT_EQ(system.count(), 5);
+        EXPECT_EQ(system.itemText(0), QStringLiteral("Active Messaging"));
+        EXPECT_EQ(system.itemText(4), QStringLiteral("SMTP/POP"));
+        EXPECT_EQ(system.currentText(), QStringLiteral("Simple Mapi32"));
+        ASSERT_EQ(profiles.count(), 1);
+        EXPECT_EQ(profiles.currentText(), QStringLiteral("Local Folders (no delivery)"));
+        EXPECT_TRUE(profiles.isEnabled());
+        EXPECT_FALSE(Control<QWidget>(sheet, MAIL_PAGE, "1049").isEnabled());
+
+        system.setFocus();
+        for (int row = system.currentIndex(); row < 4; ++row)
+            QTest::keyClick(&system, Qt::Key_Down);
+        EXPECT_EQ(system.currentText(), QStringLiteral("SMTP/POP"));
+        EXPECT_EQ(profiles.count(), 0);
+        EXPECT_FALSE(profiles.isEnabled());
+        EXPECT_FALSE(Control<QWidget>(sheet, MAIL_PAGE, "1043").isEnabled());
+        EXPECT_TRUE(Control<QWidget>(sheet, MAIL_PAGE, "1049").isEnabled());
+        PressOk(sheet);
+    }));
+    EXPECT_EQ(m_document.m_mail.m_mail.m_mailSystem, "SMTP/POP");
+    EXPECT_EQ(m_document.m_mail.m_mail.m_profile, "Local Folders (no delivery)");
 }
 
 TEST_F(SettingsSheet, MailPageWithoutMailSystemsSaysSoAndDisablesItsLists)
