@@ -247,9 +247,8 @@ bool CHtmlTemplateField::IsChoice() const
 
 CHtmlTemplate::CHtmlTemplate() : m_fileTime(CDateTime::FromDays(0))
 {
-    m_fields.SetMatch([](const std::string& key, const CHtmlTemplateField& field) {
-        return EqualsNoCase(field.m_name, key);
-    });
+    m_fields.SetMatch(
+        [](const std::string& key, const CHtmlTemplateField& field) { return EqualsNoCase(field.m_name, key); });
 }
 
 void CHtmlTemplate::Reset()

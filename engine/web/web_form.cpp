@@ -115,8 +115,8 @@ std::string ResponseInput(const CQNResponse& response, CQNDataSet* record, int& 
         column += CHOICE_COLUMNS;
         break;
     case QTYPE_TEXT:
-        input = Sprintf("<input type=text size=%ld maxlength=%ld name=\"%s\" value=\"%s\">", desc.size, desc.size,
-                        name, EscapeHtmlValue(text));
+        input = Sprintf("<input type=text size=%ld maxlength=%ld name=\"%s\" value=\"%s\">", desc.size, desc.size, name,
+                        EscapeHtmlValue(text));
         column += desc.size + 1;
         break;
     case QTYPE_MEMO:
@@ -185,9 +185,11 @@ std::string BuiltInPage(CQNDoc& document, const std::string& subject, CQNDataSet
     page += "<tr><td valign=\"top\"><font face=\"Courier\"><strong>Form:</strong></font></td><td><font "
             "face=\"Courier\">\r\n";
     page += Sprintf("<form action=\"%s\" method=\"post\">\r\n", EscapeHtmlValue(action));
-    page += Sprintf("<INPUT TYPE=\"HIDDEN\" NAME=\"QNCMD_REDIRECT\" VALUE=\"%s\">\r\n", EscapeHtmlValue(hidden.redirect));
+    page +=
+        Sprintf("<INPUT TYPE=\"HIDDEN\" NAME=\"QNCMD_REDIRECT\" VALUE=\"%s\">\r\n", EscapeHtmlValue(hidden.redirect));
     page += Sprintf("<INPUT TYPE=\"HIDDEN\" NAME=\"QNCMD_EMAIL\" VALUE=\"%s\">\r\n", EscapeHtmlValue(hidden.email));
-    page += Sprintf("<INPUT TYPE=\"HIDDEN\" NAME=\"QNCMD_FORMNAME\" VALUE=\"%s\">\r\n", EscapeHtmlValue(hidden.formName));
+    page +=
+        Sprintf("<INPUT TYPE=\"HIDDEN\" NAME=\"QNCMD_FORMNAME\" VALUE=\"%s\">\r\n", EscapeHtmlValue(hidden.formName));
     page += Sprintf("<INPUT TYPE=\"HIDDEN\" NAME=\"QNCMD_E_ID\" VALUE=\"%ld\">\r\n", hidden.recordId);
     page += body;
     page += "<br><br><input type=\"submit\" value=\"Submit\"></form></td></tr><tr></tr></table>\r\n";
