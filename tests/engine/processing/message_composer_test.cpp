@@ -334,3 +334,20 @@ TEST_F(ComposerTest, AFormWithoutResponsesIsItsTextBetweenTheKeys)
     ASSERT_EQ(spans.GetSize(), 3);
     EXPECT_EQ(spans.GetAt(1)->m_label, "Text");
 }
+
+TEST_F(ComposerTest, StopsAtAnAnswerThatCannotBeShown)
+{
+    // The town's text read as a Yes/No answer, as after a change of the question's type.
+    static_cast<CQNQuestion*>(doc().m_formInfo.m_targets.GetAt(7))->m_type = QTYPE_YESNO;
+    CQNDataSet records;
+    OpenRow(records);
+    CMailMessage message;
+    EXPECT_FALSE(doc().ComposeMessage(&records, nullptr, &message, -1, true, nullptr));
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.m_boxes[0].text, "Bad database field type for column 'Q3'.");
+    EXPECT_EQ(f.boxes.m_boxes[0].helpContext, 10000u);
+    // The body holds the pieces before that answer; the message's fields are not set.
+    EXPECT_EQ(message.m_body.substr(message.m_body.size() - 15), "<  >Your town\n<");
+    EXPECT_EQ(message.m_subject, "");
+    EXPECT_EQ(message.m_recipient, "");
+}
