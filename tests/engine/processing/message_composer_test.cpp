@@ -271,6 +271,8 @@ TEST_F(ComposerTest, DrawsColouredPiecesWithSpansThatTheMouseCanFind)
     EXPECT_EQ(span(3).m_label2, span(3).m_label);
     EXPECT_EQ(span(3).m_start, formStart + 21);
     EXPECT_EQ(span(3).m_end, formStart + 23);
+    for (int i = 3; i < 22; i += 2)
+        EXPECT_EQ(span(i).m_end - span(i).m_start, 2) << span(i).m_label;
     EXPECT_EQ(span(9).m_label, "Name Q2, Type Single Choice, Response #2");
     EXPECT_EQ(span(21).m_label, "Name Q7, Type Currency, Response #1");
     EXPECT_EQ(span(22).m_label, "Text");
@@ -350,4 +352,33 @@ TEST_F(ComposerTest, StopsAtAnAnswerThatCannotBeShown)
     EXPECT_EQ(message.m_body.substr(message.m_body.size() - 15), "<  >Your town\n<");
     EXPECT_EQ(message.m_subject, "");
     EXPECT_EQ(message.m_recipient, "");
+}
+
+TEST_F(ComposerTest, ComposesAReminderFromItsOwnTemplate)
+{
+    doc().m_prefs.m_reminder.m_template =
+        CMessageTemplate("[REMINDER] reminder: [FORMNAME]", "This is reminder [REMINDER] of [REMINDER_MAX].");
+    CQNDataSet records;
+    OpenRow(records);
+    CMailMessage message;
+    ASSERT_TRUE(doc().ComposeMessage(&records, nullptr, &message, ACTION_REMINDER, true, nullptr));
+    EXPECT_EQ(message.m_subject, "1st reminder: STAFF");
+    EXPECT_EQ(message.m_body.substr(0, 62), "This is reminder 1st of 2.\n\nPlease don't remove this...{####1.");
+    EXPECT_TRUE(doc().m_prefs.m_reminder.m_template.m_bKeyIncluded);
+}
+
+TEST_F(ComposerTest, AWebFormTemplateThatFailsLeavesTheMessageWithoutIt)
+{
+    WriteTextFile(f.home / "staff.htm", "<input type=\"text\" name=\"Q3\">", false);
+    CQNDataSet records;
+    OpenRow(records);
+    CMailMessage message;
+    EXPECT_FALSE(doc().ComposeMessage(&records, nullptr, &message, -1, true, nullptr));
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.m_boxes[0].text.substr(0, 16), "Can't find VALUE");
+    EXPECT_EQ(message.m_attachments.GetSize(), 0);
+    EXPECT_EQ(message.m_subject, "STAFF: please check");
+    EXPECT_EQ(message.m_recipient, "ann@example.org");
+    EXPECT_EQ(message.m_body.substr(message.m_body.size() - 65),
+              "\n\nPlease don't remove this...{####1.STAFF.1.2003.1.0.0.1088####}\n");
 }
