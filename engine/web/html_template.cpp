@@ -336,7 +336,8 @@ void CHtmlTemplate::ParseFields()
         if (StartsWithNoCase(tag, "option") && !m_fields.IsEmpty()) {
             const int last = m_fields.GetSize() - 1;
             field->m_name = m_fields.GetAt(last)->m_name;
-            if (m_fields.GetAt(last)->m_type == "select")
+            // Tag names have no case in HTML, so "<SELECT" is a select too.
+            if (EqualsNoCase(m_fields.GetAt(last)->m_type, "select"))
                 m_fields.RemoveAt(last);
         }
         // Nothing inside a field's tag, or inside a text area, is another tag.

@@ -212,6 +212,22 @@ TEST_F(WebFormTest, AnOptionOfAYesAnswerIsSelected)
               std::string::npos);
 }
 
+TEST_F(WebFormTest, ASelectInCapitalsIsFilledByItsOptions)
+{
+    std::string text = TEMPLATE;
+    text.replace(text.find("<select name=\"Q5\">"), 18, "<SELECT NAME=\"Q5\">");
+    WriteTemplate(text);
+    CQNDataSet records;
+    AddAnsweredRow(records);
+    records.Edit();
+    records.SetFieldValue("Q5", CVariant(true));
+    records.Update();
+    const std::optional<std::string> page = doc().CreateWebForm("", &records);
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->find("<SELECT NAME=\"Q5\"><option value=\"-1\" selected>Yes<option value=\"0\">No</select>"),
+              std::string::npos);
+}
+
 TEST_F(WebFormTest, AChangedTemplateIsParsedAgain)
 {
     const std::string path = WriteTemplate(TEMPLATE);
