@@ -1,5 +1,6 @@
 #include "platform/database/dao_database.h"
 
+#include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/format.h"
 #include "platform/database/dao_recordset.h"
@@ -69,6 +70,52 @@ void CDaoDatabase::Detach(CDaoRecordset* recordset)
 void CDaoDatabase::Detach(CDaoTableDef* tableDef)
 {
     std::erase(m_tableDefs, tableDef);
+}
+
+void CDaoDatabase::KeepCoveringIndex(std::string_view tableName, const std::vector<std::string>& columns)
+{
+    CSqliteConnection& connection = Connection();
+    const auto table = connection.FindTable(tableName);
+    if (!table)
+        throw CDaoException(DAO_ERROR_ITEM_NOT_FOUND, Sprintf("There is no table '%s'.", tableName));
+    std::vector<std::string> existing;
+    {
+        CStatementUse use(connection, "SELECT name FROM sqlite_schema WHERE type='index' AND tbl_name=?1 "
+                                      "AND substr(name, 1, ?2)=?3");
+        use.BindText(1, table->name);
+        use.BindInt(2, static_cast<std::int64_t>(PRIVATE_INDEX_PREFIX.size()));
+        use.BindText(3, PRIVATE_INDEX_PREFIX);
+        while (use.Step())
+            existing.push_back(use.Text(0));
+    }
+    if (existing.size() == 1) {
+        std::vector<std::string> indexed;
+        CStatementUse use(connection, "SELECT name FROM pragma_index_xinfo(?1) WHERE key=1 ORDER BY seqno");
+        use.BindText(1, existing.front());
+        while (use.Step())
+            indexed.push_back(use.Text(0));
+        if (std::equal(indexed.begin(), indexed.end(), columns.begin(), columns.end(),
+                       [](const std::string& a, const std::string& b) { return SameName(a, b); }))
+            return;
+    }
+    for (const std::string& name : existing)
+        connection.Run(Cp1252ToUtf8("DROP INDEX " + QuoteName(name)));
+    if (columns.empty())
+        return;
+    // Index names are global to the file, and a renamed backup table keeps its own.
+    std::string name;
+    for (int number = 1;; ++number) {
+        name = std::string(PRIVATE_INDEX_PREFIX) + std::to_string(number);
+        CStatementUse use(connection, "SELECT 1 FROM sqlite_schema WHERE name=?1 COLLATE NOCASE");
+        use.BindText(1, name);
+        if (!use.Step())
+            break;
+    }
+    std::string list;
+    for (const std::string& column : columns)
+        list += (list.empty() ? "" : ", ") + QuoteName(column);
+    connection.Run(
+        Cp1252ToUtf8("CREATE INDEX " + QuoteName(name) + " ON " + QuoteName(table->name) + " (" + list + ")"));
 }
 
 CDaoTableDefInfo CDaoDatabase::GetTableDefInfo(std::string_view tableName)

@@ -49,6 +49,11 @@ public:
     // rows copied into a rebuilt table never meet an id again that a deleted row had.
     void CarryAutoIncrement(std::string_view source, std::string_view target);
 
+    // Keeps one index of the engine's own over these columns of the table, so that queries that read only
+    // them read the small index instead of rows with long texts. No table definition lists it and a rebuilt
+    // table does not inherit it; it is made again when the columns differ. Costs every write to the table.
+    void KeepCoveringIndex(std::string_view tableName, const std::vector<std::string>& columns);
+
     // Called with the text of each statement that is about to change the file: failure and crash tests
     // throw or end the process from it.
     void SetBeforeWriteHook(std::function<void(const std::string& sql)> hook);

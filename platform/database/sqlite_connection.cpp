@@ -20,6 +20,9 @@ namespace {
 constexpr int PAGE_SIZE = 16384;
 // How long a statement waits for a file that another program has locked before it fails.
 constexpr int BUSY_TIMEOUT_MS = 3000;
+// Kibibytes of pages that a connection keeps: the report reads its index once a question, so the index must
+// stay in memory between the reads.
+constexpr int CACHE_KIB = 32768;
 constexpr std::size_t STATEMENT_CACHE_SIZE = 64;
 
 std::string Lower(std::string_view text)
@@ -358,6 +361,7 @@ void CSqliteConnection::Configure(bool fresh)
         Run(Sprintf("PRAGMA page_size=%d", PAGE_SIZE));
     // The one file is the whole backup, and a commit must survive a power loss.
     Run("PRAGMA journal_mode=DELETE");
+    Run(Sprintf("PRAGMA cache_size=-%d", CACHE_KIB));
     Run("PRAGMA synchronous=EXTRA");
     // Reading the schema checks the header, so that a foreign or damaged file fails at once.
     CStatementUse check(*this, "SELECT count(*) FROM sqlite_schema");
@@ -553,6 +557,8 @@ std::shared_ptr<const CTableSchema> CSqliteConnection::LoadTable(std::string_vie
         use.BindText(1, table->name);
         while (use.Step()) {
             const std::string sqliteName = use.Text(0);
+            if (sqliteName.starts_with(PRIVATE_INDEX_PREFIX))
+                continue;
             CDaoIndexInfo index;
             index.m_bUnique = use.Int(1) != 0;
             index.m_bIgnoreNulls = use.Int(3) != 0;

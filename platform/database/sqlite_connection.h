@@ -34,6 +34,9 @@ struct CTableSchema
     int FindIndex(std::string_view name) const;
 };
 
+// The SQLite names of the engine's private indexes begin so; table definitions never show them.
+inline constexpr std::string_view PRIVATE_INDEX_PREFIX = "qn~covering";
+
 // Case-insensitive comparison of names.
 bool SameName(std::string_view a, std::string_view b);
 std::string QuoteName(std::string_view name);

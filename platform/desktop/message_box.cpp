@@ -95,6 +95,9 @@ QString FromProgramText(const std::string& text)
 
 int ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, const HelpCallback& help)
 {
+    // A box that belongs to a window not yet shown (at start-up) is never mapped by some window managers.
+    if (parent && !parent->isVisible())
+        parent = nullptr;
     QMessageBox box(IconOf(request.type), FromProgramText(request.title), FromProgramText(request.text),
                     ButtonsOf(request.type), parent);
     box.setTextFormat(Qt::PlainText);

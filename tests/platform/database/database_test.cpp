@@ -212,6 +212,43 @@ TEST_F(DatabaseFile, IndexNamesBelongToTheirTableAcrossRenames)
     EXPECT_THROW(again.CreateIndex(duplicate), CDaoException);
 }
 
+TEST_F(DatabaseFile, ACoveringIndexStaysPrivateAndFollowsItsColumns)
+{
+    CDaoDatabase database;
+    database.Create(m_path);
+    CreateDataTable(database, "Data");
+    AddRow(database, "a@example.org");
+    const std::string countPrivate =
+        "SELECT group_concat(name) FROM sqlite_schema WHERE type = 'index' AND name LIKE 'qn~covering%'";
+
+    database.KeepCoveringIndex("Data", {"e_DataGood", "e_Dt"});
+    EXPECT_EQ(RunSqlite(m_path, countPrivate), "qn~covering1\n");
+    EXPECT_NE(
+        RunSqlite(m_path, "EXPLAIN QUERY PLAN SELECT sum(e_DataGood), count(e_Dt) FROM Data").find("qn~covering1"),
+        std::string::npos);
+    CDaoTableDef table(&database);
+    table.Open("Data");
+    EXPECT_EQ(table.GetIndexCount(), 7);
+    table.Close();
+
+    // The same columns keep the index; other columns replace it.
+    database.KeepCoveringIndex("Data", {"E_DATAGOOD", "e_dt"});
+    EXPECT_EQ(RunSqlite(m_path, countPrivate), "qn~covering1\n");
+    database.KeepCoveringIndex("Data", {"e_DataGood", "e_Action"});
+    EXPECT_EQ(RunSqlite(m_path, "SELECT group_concat(name) FROM pragma_index_info('qn~covering1')"),
+              "e_DataGood,e_Action\n");
+
+    // A renamed table keeps its index; the new table of the old name gets one of its own.
+    CDaoTableDef rename(&database);
+    rename.Open("Data");
+    rename.SetName("DataBACK");
+    rename.Close();
+    CreateDataTable(database, "Data");
+    database.KeepCoveringIndex("Data", {"e_DataGood"});
+    EXPECT_EQ(RunSqlite(m_path, countPrivate), "qn~covering1,qn~covering2\n");
+    EXPECT_THROW(database.KeepCoveringIndex("Nothing", {"e_Dt"}), CDaoException);
+}
+
 TEST_F(DatabaseFile, BadFilesGiveTheEnginesError)
 {
     auto codeOf = [](const std::function<void()>& action) -> long {

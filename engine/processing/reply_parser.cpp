@@ -1,0 +1,371 @@
+#include "engine/processing/reply_parser.h"
+
+#include "engine/processing/reply_key.h"
+#include "engine/processing/word_compare.h"
+#include "foundation/rich_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A reply or form shorter than this holds no answers worth looking for.
+constexpr std::size_t MIN_TEXT_LENGTH = 10;
+// The leading and trailing end entries and at least two more.
+constexpr std::int32_t MIN_REPLY_ENTRIES = 4;
+// Below this share of the form's words the reply is taken for something else than an answer to the form.
+constexpr double MIN_CONFIDENCE = 10.0;
+constexpr std::uint32_t RECOGNISED_COLOUR = 0x008000;
+constexpr std::uint32_t TEXT_COLOUR = 0x000000;
+constexpr unsigned char FIRST_HIGH = 0x80;
+
+bool IsHigh(char c)
+{
+    return static_cast<unsigned char>(c) >= FIRST_HIGH;
+}
+
+bool IsWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Tells quickly that a word does not occur in a long stretch of text, by the sequences of up to three bytes that
+// the stretch holds, so that looking for the form's words around a long answer stays cheap. A plain search is
+// cheaper for short stretches: for those the filter lets every word through.
+class CWordFilter
+{
+public:
+    // Looks at the stretch for the words asked about next; it must outlive them.
+    void Reset(std::string_view stretch)
+    {
+        m_active = stretch.size() >= LONG_STRETCH;
+        if (!m_active)
+            return;
+        m_singles.assign(256 / 64, 0);
+        m_pairs.assign((1 << 16) / 64, 0);
+        m_triples.assign((1 << 24) / 64, 0);
+        std::uint32_t window = 0;
+        for (std::size_t i = 0; i < stretch.size(); ++i) {
+            window = (window << 8 | Byte(stretch[i])) & 0xFFFFFF;
+            Set(m_singles, window & 0xFF);
+            if (i >= 1)
+                Set(m_pairs, window & 0xFFFF);
+            if (i >= 2)
+                Set(m_triples, window);
+        }
+    }
+
+    // False when the word occurs nowhere in the stretch (nor in any part of it).
+    bool MayOccur(std::string_view word) const
+    {
+        if (!m_active || word.empty())
+            return true;
+        if (word.size() == 1)
+            return Test(m_singles, Byte(word[0]));
+        if (word.size() == 2)
+            return Test(m_pairs, Byte(word[0]) << 8 | Byte(word[1]));
+        for (std::size_t i = 0; i + 2 < word.size(); ++i) {
+            if (!Test(m_triples, Byte(word[i]) << 16 | Byte(word[i + 1]) << 8 | Byte(word[i + 2])))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t LONG_STRETCH = 1 << 16;
+
+    static std::uint32_t Byte(char c) { return static_cast<unsigned char>(c); }
+    static bool Test(const std::vector<std::uint64_t>& bits, std::uint32_t index)
+    {
+        return (bits[index >> 6] >> (index & 63)) & 1;
+    }
+    static void Set(std::vector<std::uint64_t>& bits, std::uint32_t index) { bits[index >> 6] |= 1ull << (index & 63); }
+
+    bool m_active = false;
+    std::vector<std::uint64_t> m_singles;
+    std::vector<std::uint64_t> m_pairs;
+    std::vector<std::uint64_t> m_triples;
+};
+
+// The last occurrence of the word in the text, found by its last byte.
+std::size_t FindLast(std::string_view text, std::string_view word)
+{
+    if (word.empty() || word.size() > text.size())
+        return std::string_view::npos;
+    const char last = word.back();
+    std::size_t end = text.size();
+    while (end >= word.size()) {
+        const void* hit = memrchr(text.data() + word.size() - 1, last, end - word.size() + 1);
+        if (!hit)
+            return std::string_view::npos;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) + 1 - word.size();
+        if (text.compare(at, word.size(), word) == 0)
+            return at;
+        end = at + word.size() - 1;
+    }
+    return std::string_view::npos;
+}
+
+// The form and reply lists, and where the answers may stand in the reply.
+struct ParseLists
+{
+    const CWordList& form;
+    const CWordList& reply;
+    // The reply is the text between two good keys: its start, and the start of the closing key's line, stand in
+    // for a paired word before the first field and after the last one.
+    bool betweenKeys;
+    std::int32_t closingLineStart;
+    CWordFilter& filter;
+};
+
+// A word of the form that ran on into bytes from 0x80 up (an accented letter) in the mailed text: the same
+// bytes in the reply belong to the word, not to an answer.
+bool FormWordRunsOn(const CWordList& form, std::int32_t index)
+{
+    const WordListEntry& entry = form[index];
+    const std::size_t end = static_cast<std::size_t>(entry.wordStart + entry.wordLength);
+    return end < form.GetSource().size() && IsHigh(form.GetSource()[end]);
+}
+
+bool FormWordRunsBack(const CWordList& form, std::int32_t index)
+{
+    const WordListEntry& entry = form[index];
+    return entry.wordStart > 0 && IsHigh(form.GetSource()[static_cast<std::size_t>(entry.wordStart - 1)]);
+}
+
+std::int32_t SkipHighForward(std::string_view text, std::int32_t pos, std::int32_t limit)
+{
+    while (pos < limit && IsHigh(text[static_cast<std::size_t>(pos)]))
+        ++pos;
+    return pos;
+}
+
+std::int32_t SkipHighBack(std::string_view text, std::int32_t pos, std::int32_t limit)
+{
+    while (pos > limit && IsHigh(text[static_cast<std::size_t>(pos - 1)]))
+        --pos;
+    return pos;
+}
+
+// Where the reply text after the partner of form entry lo begins: after the partner's word, with the bytes that
+// belonged to the form's word.
+std::int32_t EndOfPartner(const ParseLists& lists, std::int32_t lo, std::int32_t limit)
+{
+    const WordListEntry& partner = lists.reply[lists.form[lo].partner];
+    if (!partner.HasWord())
+        return partner.offset;
+    const std::int32_t end = partner.wordStart + partner.wordLength;
+    return FormWordRunsOn(lists.form, lo) ? SkipHighForward(lists.reply.GetSource(), end, limit) : end;
+}
+
+// Where the partner of form entry hi begins in the reply, or the closing key's line for the trailing end entry.
+std::int32_t StartOfPartner(const ParseLists& lists, std::int32_t hi, std::int32_t limit)
+{
+    if (hi == lists.form.GetCount() - 1)
+        return lists.closingLineStart;
+    const WordListEntry& partner = lists.reply[lists.form[hi].partner];
+    return FormWordRunsBack(lists.form, hi) ? SkipHighBack(lists.reply.GetSource(), partner.offset, limit)
+                                            : partner.offset;
+}
+
+bool PairedWord(const CWordList& list, std::int32_t index)
+{
+    return list[index].IsPaired() && list[index].HasWord();
+}
+
+// The reply text that stands where form entry k stood: between the partners of the nearest paired form words
+// around it, less the form's own unpaired words between those and the field (its delimiters), white space and
+// quote prefixes at both ends. False when no text stands there; the length may come out 0.
+bool FindResponseSpan(ParseLists& lists, std::int32_t k, std::int32_t& start, std::int32_t& length)
+{
+    const CWordList& form = lists.form;
+    const std::string_view source = lists.reply.GetSource();
+    start = -1;
+    length = 0;
+
+    std::int32_t lo = k - 1;
+    while (lo >= 0 && !PairedWord(form, lo))
+        --lo;
+    if (lo < 0) {
+        if (!lists.betweenKeys)
+            return false;
+        lo = 0;
+    }
+    std::int32_t hi = k;
+    while (hi < form.GetCount() && !PairedWord(form, hi))
+        ++hi;
+    if (hi >= form.GetCount()) {
+        if (!lists.betweenKeys)
+            return false;
+        hi = form.GetCount() - 1;
+    }
+
+    const std::int32_t from = EndOfPartner(lists, lo, static_cast<std::int32_t>(source.size()));
+    const std::int32_t to = std::max(from, StartOfPartner(lists, hi, from));
+    // Nothing but white space between the two neighbours: no answer stands there.
+    if (std::all_of(source.begin() + from, source.begin() + to,
+                    [](char c) { return static_cast<unsigned char>(c) <= 0x20; }))
+        return false;
+    start = from;
+    length = to - from;
+    lists.filter.Reset(source.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+
+    for (++lo; lo <= k && !form[lo].HasWord(); ++lo) {
+    }
+    for (--hi; hi >= k && !form[hi].HasWord(); --hi) {
+    }
+
+    const std::string& prefix = lists.reply.GetQuotePrefix();
+    const auto text = [&]() {
+        return source.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    };
+    const auto drop = [&](std::int32_t count) {
+        start += count;
+        length -= count;
+    };
+    // The form's words go on being looked for while any remain on either side, even after a round that found
+    // nothing: the delimiter of one side may stand behind text that another round removes.
+    bool changed = true;
+    while (length != 0 && (changed || lo < k || hi >= k)) {
+        const std::int32_t before = length;
+        if (lo < k) {
+            const std::string_view word = form.GetWord(lo);
+            const std::size_t p =
+                word.empty() || !lists.filter.MayOccur(word) ? std::string_view::npos : text().find(word);
+            if (p != std::string_view::npos) {
+                std::int32_t end = static_cast<std::int32_t>(p + word.size());
+                if (FormWordRunsOn(form, lo))
+                    end = SkipHighForward(text(), end, length);
+                drop(end);
+            }
+            ++lo;
+        }
+        while (length > 0 && IsWhite(source[static_cast<std::size_t>(start)]))
+            drop(1);
+        if (!prefix.empty() && text().starts_with(prefix))
+            drop(static_cast<std::int32_t>(prefix.size()));
+        if (hi >= k) {
+            const std::string_view word = form.GetWord(hi);
+            const std::size_t p =
+                word.empty() || !lists.filter.MayOccur(word) ? std::string_view::npos : FindLast(text(), word);
+            if (p != std::string_view::npos) {
+                std::int32_t end = static_cast<std::int32_t>(p);
+                if (FormWordRunsBack(form, hi))
+                    end = SkipHighBack(text(), end, 0);
+                length = end;
+            }
+            --hi;
+        }
+        while (length > 0 && IsWhite(source[static_cast<std::size_t>(start + length - 1)]))
+            --length;
+        if (!prefix.empty() && text().ends_with(prefix))
+            length -= static_cast<std::int32_t>(prefix.size());
+        changed = length != before;
+    }
+    return true;
+}
+
+// The confidence and the answers of two paired lists.
+void ExtractParsedFields(ParseLists& lists, const CFormInfo& form, CQNParseInfo& result)
+{
+    const CWordList& formList = lists.form;
+    result.m_fields.SetSize(0);
+    result.m_quotePrefix = lists.reply.GetQuotePrefix();
+    result.m_confidence = formList.GetCount() == 0 ? 0.0 : formList.GetPairedCount() * 100.0 / formList.GetCount();
+    if (result.m_confidence < MIN_CONFIDENCE)
+        return;
+
+    std::int32_t k = 0;
+    const CQNParsedFieldInfo* previous = nullptr;
+    CQNResponse* cursor = nullptr;
+    CFieldDesc desc;
+    while (form.GetNextField(cursor, &desc, nullptr)) {
+        while (k < formList.GetCount() && formList[k].offset < cursor->m_textPos)
+            ++k;
+        if (k >= formList.GetCount())
+            continue;
+        std::int32_t start = 0;
+        std::int32_t length = 0;
+        if (!FindResponseSpan(lists, k, start, length) || length <= 0)
+            continue;
+        if (previous && start <= previous->m_start + previous->m_length)
+            continue;
+        auto field = std::make_unique<CQNParsedFieldInfo>();
+        field->m_name = desc.name;
+        field->m_text = std::string(
+            lists.reply.GetSource().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+        field->m_start = start;
+        field->m_length = length;
+        field->m_responseNumber = desc.responseNumber;
+        field->m_questionType = desc.questionType;
+        previous = field.get();
+        result.m_fields.Add(std::move(field));
+    }
+}
+
+// Where the line of the closing key begins: after the last line break of the text between the keys.
+std::int32_t ClosingLineStart(std::string_view text)
+{
+    const std::size_t lastBreak = text.find_last_of("\r\n");
+    return lastBreak == std::string_view::npos ? 0 : static_cast<std::int32_t>(lastBreak + 1);
+}
+
+void ShowParsedText(RichText& view, std::string_view text, const CWordList& reply)
+{
+    view.Clear();
+    view.AppendText(TEXT_COLOUR, std::string(text));
+    for (std::int32_t i = 0; i < reply.GetCount(); ++i) {
+        const WordListEntry& entry = reply[i];
+        if (entry.partner > 0)
+            view.SetRangeColor(entry.offset, entry.offset + entry.wordLength + 1, RECOGNISED_COLOUR);
+    }
+    view.SetCaret(0);
+}
+
+} // namespace
+
+bool ParseReplyText(const CFormInfo& form, std::string_view reply, CQNParseInfo& result, RichText* view)
+{
+    result.Reset();
+
+    CQNFormKey key;
+    key.Locate(reply);
+    std::string_view text = reply;
+    std::int32_t bodyStart = 0;
+    const bool betweenKeys = key.m_status == KEYS_GOOD && key.m_bodyStart >= 0 && key.m_bodyLength >= 1 &&
+                             static_cast<std::size_t>(key.m_bodyStart + key.m_bodyLength) <= reply.size();
+    if (betweenKeys) {
+        text = reply.substr(static_cast<std::size_t>(key.m_bodyStart), static_cast<std::size_t>(key.m_bodyLength));
+        bodyStart = static_cast<std::int32_t>(key.m_bodyStart);
+    }
+
+    CWordList formList;
+    CWordList replyList;
+    if (!formList.Build(form.m_messageText, HighBytes::BLANKS) || !replyList.Build(text, HighBytes::BLANKS)) {
+        result.Reset();
+        return false;
+    }
+    if (text.size() < MIN_TEXT_LENGTH || form.m_messageText.size() < MIN_TEXT_LENGTH ||
+        replyList.GetCount() < MIN_REPLY_ENTRIES)
+        return true;
+
+    LinkWordPair(formList, 0, replyList, 0);
+    LinkWordPair(formList, formList.GetCount() - 1, replyList, replyList.GetCount() - 1);
+    MatchWordLists(formList, replyList);
+
+    CWordFilter filter;
+    ParseLists lists{formList, replyList, betweenKeys,
+                     betweenKeys ? ClosingLineStart(text) : static_cast<std::int32_t>(text.size()), filter};
+    ExtractParsedFields(lists, form, result);
+    if (bodyStart != 0) {
+        for (CQNParsedFieldInfo* field : result.m_fields)
+            field->m_start += bodyStart;
+    }
+    if (view)
+        ShowParsedText(*view, text, replyList);
+    return true;
+}

@@ -1,0 +1,93 @@
+#include "shell/app/automation.h"
+
+#include "shell/app/document_manager.h"
+#include "shell/app/quorin_app.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QUrl>
+
+namespace {
+
+constexpr const char* DESKTOP_INTERFACE = "org.freedesktop.Application";
+constexpr const char* DOCUMENT_PATH = "/com/kestrane/Quorin/Document/%1";
+
+} // namespace
+
+CAutomationServer::CAutomationServer(CQuorinApp& app) : m_app(app)
+{
+    new CAutomationAdaptor(this);
+    new CDesktopApplicationAdaptor(this);
+}
+
+CAutomationServer::~CAutomationServer()
+{
+    if (!m_bRegistered)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(PATH);
+    bus.unregisterService(SERVICE);
+}
+
+bool CAutomationServer::Register()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    if (!bus.registerObject(PATH, this, QDBusConnection::ExportAdaptors))
+        return false;
+    if (!bus.registerService(SERVICE)) {
+        bus.unregisterObject(PATH);
+        return false;
+    }
+    m_bRegistered = true;
+    return true;
+}
+
+bool CAutomationServer::HandOver(const std::string& path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(SERVICE))
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(SERVICE, PATH, DESKTOP_INTERFACE, "Open");
+    call << QStringList{QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))).toString()}
+         << QVariantMap{};
+    return bus.call(call).type() == QDBusMessage::ReplyMessage;
+}
+
+QDBusObjectPath CAutomationServer::Export(QObject* document)
+{
+    const QString path = QString(DOCUMENT_PATH).arg(m_nextDocument++);
+    QDBusConnection::sessionBus().registerObject(path, document,
+                                                 QDBusConnection::ExportAdaptors | QDBusConnection::ExportAllSlots);
+    return QDBusObjectPath(path);
+}
+
+QDBusObjectPath CAutomationAdaptor::CreateDocument(const QDBusMessage& message)
+{
+    CDocumentManager* documents = m_server.App().GetDocumentManager();
+    QObject* document = documents ? documents->CreateAutomationDocument() : nullptr;
+    if (!document) {
+        message.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(
+            message.createErrorReply(QDBusError::Failed, "No form document could be created."));
+        return {};
+    }
+    return m_server.Export(document);
+}
+
+void CDesktopApplicationAdaptor::Activate(const QVariantMap&)
+{
+    m_server.App().TakeUserControl();
+}
+
+void CDesktopApplicationAdaptor::Open(const QStringList& uris, const QVariantMap&)
+{
+    m_server.App().TakeUserControl();
+    for (const QString& uri : uris) {
+        const QUrl url(uri);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : uri;
+        m_server.App().OpenDocumentFile(QFile::encodeName(path).toStdString());
+    }
+}

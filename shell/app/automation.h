@@ -1,0 +1,76 @@
+#pragma once
+// The program on the session bus, as service com.kestrane.Quorin with the object /com/kestrane/Quorin:
+// - com.kestrane.Quorin: CreateDocument() -> o, a form without a window for an automation client; its object
+//   has the interface com.kestrane.Quorin.Document and lives until its client releases it;
+// - org.freedesktop.Application: Open(as, a{sv}) and Activate(a{sv}), by which a second start of the program
+//   hands its file to the one that runs.
+// With no bus the program runs without automation.
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <string>
+
+class CQuorinApp;
+
+class CAutomationServer : public QObject
+{
+public:
+    static constexpr const char* SERVICE = "com.kestrane.Quorin";
+    static constexpr const char* PATH = "/com/kestrane/Quorin";
+
+    explicit CAutomationServer(CQuorinApp& app);
+    ~CAutomationServer() override;
+
+    // Takes the service name; false with no bus or when another program holds the name.
+    bool Register();
+    // Hands the file (an absolute path) to the program that holds the service name; false when none does or the call
+    // failed.
+    static bool HandOver(const std::string& path);
+
+    CQuorinApp& App() const { return m_app; }
+    // Puts the document's object on the bus; its path.
+    QDBusObjectPath Export(QObject* document);
+
+private:
+    CQuorinApp& m_app;
+    bool m_bRegistered = false;
+    int m_nextDocument = 1;
+};
+
+// com.kestrane.Quorin on the application object.
+class CAutomationAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.kestrane.Quorin")
+
+public:
+    explicit CAutomationAdaptor(CAutomationServer* server) : QDBusAbstractAdaptor(server), m_server(*server) {}
+
+public slots:
+    QDBusObjectPath CreateDocument(const QDBusMessage& message);
+
+private:
+    CAutomationServer& m_server;
+};
+
+// org.freedesktop.Application on the application object.
+class CDesktopApplicationAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    explicit CDesktopApplicationAdaptor(CAutomationServer* server) : QDBusAbstractAdaptor(server), m_server(*server) {}
+
+public slots:
+    void Activate(const QVariantMap& platformData);
+    void Open(const QStringList& uris, const QVariantMap& platformData);
+
+private:
+    CAutomationServer& m_server;
+};

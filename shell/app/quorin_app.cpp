@@ -1,0 +1,269 @@
+#include "shell/app/quorin_app.h"
+
+#include "foundation/errors.h"
+#include "foundation/ui/message_box_notifier.h"
+#include "platform/core/format.h"
+#include "platform/desktop/shell_open.h"
+#include "reports/ftp/ftp_dlg.h"
+#include "shell/app/about_dialog.h"
+#include "shell/app/automation.h"
+#include "shell/app/build_settings.h"
+#include "shell/app/command_line.h"
+#include "shell/app/commands.h"
+#include "shell/app/document_manager.h"
+#include "shell/app/help_viewer.h"
+#include "shell/frames/main_frame.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <algorithm>
+
+CQuorinApp* theApp = nullptr;
+
+namespace {
+
+constexpr const char* MONITOR_TITLE = "Mail And Processing";
+constexpr int MONITOR_SIZE = 500;
+
+} // namespace
+
+CQuorinApp::CQuorinApp()
+{
+    InitQuorinResources();
+    theApp = this;
+}
+
+CQuorinApp::~CQuorinApp()
+{
+    if (GetUserNotifier() == m_notifier.get())
+        SetUserNotifier(nullptr);
+    m_mainFrame.reset();
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+bool CQuorinApp::InitInstance(const QStringList& arguments)
+{
+    const CCommandLine commandLine = ParseCommandLine(arguments);
+    m_bAutomation = commandLine.m_bAutomation;
+    // An automation client waits on no message box: the notes go to standard output instead.
+    m_notifier = std::make_unique<CMessageBoxNotifier>("Quorin");
+    m_notifier->SetHelpCallback([this](unsigned context) { Help().ShowContext(context); });
+    if (!m_bAutomation)
+        SetUserNotifier(m_notifier.get());
+
+    LoadSettings();
+    OnTextSize(ID_TEXT_SIZE_100);
+
+    m_automation = std::make_unique<CAutomationServer>(*this);
+    const bool served = m_automation->Register();
+
+    CreateMainFrame();
+
+    // Nothing but the bus can reach a hidden program.
+    if (m_bAutomation)
+        return served;
+
+    if (m_documents) {
+        if (commandLine.m_file.empty()) {
+            if (!m_documents->NewDocument())
+                return false;
+        } else if (!OpenDocumentFile(commandLine.m_file)) {
+            return false;
+        }
+    }
+    m_mainFrame->show();
+    return true;
+}
+
+CMainFrame& CQuorinApp::CreateMainFrame()
+{
+    m_mainFrame = std::make_unique<CMainFrame>(*this);
+    if (m_notifier)
+        m_notifier->SetParent(m_mainFrame.get());
+    return *m_mainFrame;
+}
+
+void CQuorinApp::ExitInstance()
+{
+    if (m_bExited)
+        return;
+    m_bExited = true;
+    SaveSettings();
+}
+
+void CQuorinApp::AddDocument(CQuorinDoc* document)
+{
+    m_openDocs.push_back(document);
+}
+
+void CQuorinApp::RemoveDocument(CQuorinDoc* document)
+{
+    std::erase(m_openDocs, document);
+    QuitWhenUnused();
+}
+
+void CQuorinApp::QuitWhenUnused()
+{
+    if (m_bAutomation && m_openDocs.empty())
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+
+void CQuorinApp::TakeUserControl()
+{
+    m_bAutomation = false;
+    if (m_notifier && !GetUserNotifier())
+        SetUserNotifier(m_notifier.get());
+    if (!m_mainFrame)
+        return;
+    m_mainFrame->show();
+    m_mainFrame->raise();
+    m_mainFrame->activateWindow();
+}
+
+bool CQuorinApp::OpenDocumentFile(const std::string& path)
+{
+    if (!m_documents)
+        return false;
+    if (path.empty())
+        return m_documents->NewDocument() != nullptr;
+    if (!m_documents->OpenDocument(path)) {
+        m_recentFiles.Remove(path);
+        return false;
+    }
+    m_recentFiles.Add(path);
+    return true;
+}
+
+bool CQuorinApp::EditSettings(CQuorinDoc* document, int page)
+{
+    return m_settingsSheet && m_settingsSheet(document, page);
+}
+
+CHelpViewer& CQuorinApp::Help()
+{
+    if (!m_help)
+        m_help = std::make_unique<CHelpViewer>();
+    return *m_help;
+}
+
+void CQuorinApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_mainFrame.get());
+    dialog.exec();
+}
+
+void CQuorinApp::OnFileNew()
+{
+    OpenDocumentFile({});
+}
+
+void CQuorinApp::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(m_mainFrame.get(), "Open", {}, "Quorin Files (*.qnf)");
+    if (!path.isEmpty())
+        OpenDocumentFile(QFile::encodeName(path).toStdString());
+}
+
+void CQuorinApp::OnDefaultSettings()
+{
+    EditSettings(nullptr, -1);
+}
+
+void CQuorinApp::OnMailAndProcessing()
+{
+    if (m_pPollFrame) {
+        m_pPollFrame->showNormal();
+        m_pPollFrame->raise();
+        m_mainFrame->MdiArea()->setActiveSubWindow(m_pPollFrame);
+        return;
+    }
+    if (!m_monitorFactory || !m_mainFrame)
+        return;
+    QWidget* monitor = m_monitorFactory();
+    QMdiSubWindow* frame = m_mainFrame->MdiArea()->addSubWindow(monitor);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowTitle(MONITOR_TITLE);
+    frame->setGeometry(0, 0, MONITOR_SIZE, MONITOR_SIZE);
+    m_pPollFrame = frame;
+    frame->show();
+}
+
+void CQuorinApp::OnTextSize(int commandId)
+{
+    switch (commandId) {
+    case ID_TEXT_SIZE_50:
+        m_zoom = 75;
+        break;
+    case ID_TEXT_SIZE_150:
+        m_zoom = 125;
+        break;
+    case ID_TEXT_SIZE_200:
+        m_zoom = 150;
+        break;
+    default:
+        m_zoom = 100;
+        break;
+    }
+    m_fontHeight = m_zoom * 200 / 100;
+    if (m_documents)
+        m_documents->TextSizeChanged();
+}
+
+bool CQuorinApp::IsTextSizeChecked(int commandId) const
+{
+    constexpr struct
+    {
+        int id;
+        std::int16_t zoom;
+    } ZOOMS[] = {{ID_TEXT_SIZE_50, 75}, {ID_TEXT_SIZE_100, 100}, {ID_TEXT_SIZE_150, 125}, {ID_TEXT_SIZE_200, 150}};
+    return std::any_of(std::begin(ZOOMS), std::end(ZOOMS),
+                       [&](const auto& z) { return z.id == commandId && z.zoom == m_zoom; });
+}
+
+void CQuorinApp::OnPublishFtpDirectory()
+{
+    RunFtpSession(false, m_ftpSettings, m_mainFrame.get());
+}
+
+void CQuorinApp::OpenMakerPage(const char* address)
+{
+    if (*address)
+        OpenInShell(address);
+    else
+        Help().ShowContents();
+}
+
+void CQuorinApp::OnCheckForCurrentVersion()
+{
+    OpenMakerPage(QUORIN_DOWNLOAD_PAGE);
+}
+
+void CQuorinApp::OnSupport()
+{
+    OpenMakerPage(QUORIN_SUPPORT_PAGE);
+}
+
+void CQuorinApp::OpenWebSite()
+{
+    OpenMakerPage(QUORIN_WEB_SITE);
+}
+
+void CQuorinApp::OnDumpDocuments()
+{
+    std::string text;
+    if (m_documents)
+        for (const CQuorinDoc* document : m_openDocs)
+            text += m_documents->DescribeDocument(*document);
+    NotifyUser(text, MB_ICONEXCLAMATION);
+}
+
+void CQuorinApp::FeatureNotComplete(const std::string& detail)
+{
+    NotifyUser("Sorry, This feature is not yet complete.\n" + detail, MB_ICONINFORMATION | MB_HELP,
+               HELP_FEATURE_NOT_COMPLETE);
+}

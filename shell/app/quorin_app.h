@@ -1,0 +1,145 @@
+#pragma once
+// The application: starts the program, holds what every window shares (the application default settings,
+// the monitor's poll settings, the FTP settings, the open form documents, the text zoom and the one monitor
+// window), handles the application's own commands, and writes the settings back at every exit. There is one,
+// theApp, made by main(); nothing below shell/ names it.
+
+#include "engine/document/prefs.h"
+#include "reports/ftp/ftp_settings.h"
+#include "shell/app/poll_settings.h"
+#include "shell/app/recent_files.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAutomationServer;
+class CDocumentManager;
+class CHelpViewer;
+class CMainFrame;
+class CMessageBoxNotifier;
+class CQuorinDoc;
+class CVariant;
+class QMdiSubWindow;
+class QTextEdit;
+class QWidget;
+
+// Help contexts of the application's own message boxes.
+constexpr unsigned HELP_NO_SETTINGS = 10001;
+constexpr unsigned HELP_SAVING_SETTINGS = 10002;
+constexpr unsigned HELP_FEATURE_NOT_COMPLETE = 10002;
+
+class CQuorinApp
+{
+public:
+    // The settings sheet: edits the document's settings, or the application defaults for none, opening on the
+    // page (-1: the last one used). True when closed with OK.
+    using SettingsSheet = std::function<bool(CQuorinDoc* document, int page)>;
+    // Makes the monitor's window; the application puts it into the main frame as the one monitor.
+    using MonitorFactory = std::function<QWidget*()>;
+
+    CQuorinApp();
+    ~CQuorinApp();
+    CQuorinApp(const CQuorinApp&) = delete;
+    CQuorinApp& operator=(const CQuorinApp&) = delete;
+
+    // Starts the program with its command line (without the program name). False: the program ends.
+    bool InitInstance(const QStringList& arguments);
+    // Writes the settings back; runs once, at whatever exit, also after a failed start.
+    void ExitInstance();
+
+    // The settings blob: the application's own image.
+    void Serialize(CArchive& archive);
+    // Reads the blob; a missing or unreadable one is reported and leaves the default settings reset.
+    void LoadSettings();
+    // Writes the blob; a failed write is reported and gives false.
+    bool SaveSettings();
+
+    // Form documents join in their constructor and leave in their destructor; the list never owns them.
+    void AddDocument(CQuorinDoc* document);
+    void RemoveDocument(CQuorinDoc* document);
+    const std::vector<CQuorinDoc*>& OpenDocuments() const { return m_openDocs; }
+
+    void SetDocumentManager(CDocumentManager* manager) { m_documents = manager; }
+    CDocumentManager* GetDocumentManager() const { return m_documents; }
+    void SetSettingsSheet(SettingsSheet sheet) { m_settingsSheet = std::move(sheet); }
+    void SetMonitorFactory(MonitorFactory factory) { m_monitorFactory = std::move(factory); }
+
+    // A new untitled form for an empty path, else the form file; false when nothing was opened.
+    bool OpenDocumentFile(const std::string& path);
+    bool EditSettings(CQuorinDoc* document, int page);
+    bool HasSettingsSheet() const { return static_cast<bool>(m_settingsSheet); }
+    bool HasMonitor() const { return static_cast<bool>(m_monitorFactory); }
+
+    // Started for automation or embedding: no window, and the program ends with its last document.
+    bool IsAutomationStart() const { return m_bAutomation; }
+    // Shows the main window and hands the program to the operator: it no longer ends with its last document.
+    void TakeUserControl();
+
+    // Makes the main window (hidden); start-up does so after reading the settings.
+    CMainFrame& CreateMainFrame();
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    CHelpViewer& Help();
+    CRecentFileList& RecentFiles() { return m_recentFiles; }
+
+    // Commands.
+    void OnAppAbout();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnDefaultSettings();
+    void OnMailAndProcessing();
+    void OnTextSize(int commandId);
+    // Whether the text-size item of that command is the checked one.
+    bool IsTextSizeChecked(int commandId) const;
+    void OnPublishFtpDirectory();
+    void OnCheckForCurrentVersion();
+    void OnSupport();
+    // The About dialog's "Visit our web site...".
+    void OpenWebSite();
+    void OnDumpDocuments();
+
+    // The colour (0x00BBGGRR) that shows a time stamp's age: red while fresh, blue towards ten minutes,
+    // black after that or when the date is not valid.
+    static std::uint32_t GetAgeColor(const CDateTime& date);
+    // -1 (no colour) unless the value holds a date.
+    static long GetVariantAgeColor(const CVariant& value);
+    // Gives all text of the control the zoomed character size, keeping its selection.
+    void ApplyTextSize(QTextEdit& control) const;
+    static void FeatureNotComplete(const std::string& detail);
+
+    // The text zoom in percent (75, 100, 125 or 150) and the character height in twips it gives.
+    std::int16_t m_zoom = 100;
+    std::int32_t m_fontHeight = 200;
+    CPrefs m_defaultPrefs;
+    CPollSettings m_pollSettings;
+    CFtpSettings m_ftpSettings;
+    // The one monitor window, null when it is closed.
+    QPointer<QMdiSubWindow> m_pPollFrame;
+
+private:
+    // Opens a maker's page, or the help that ships with the program when no address was built in.
+    void OpenMakerPage(const char* address);
+    // An automation start whose last document has gone ends the program.
+    void QuitWhenUnused();
+
+    std::vector<CQuorinDoc*> m_openDocs;
+    CDocumentManager* m_documents = nullptr;
+    SettingsSheet m_settingsSheet;
+    MonitorFactory m_monitorFactory;
+    CRecentFileList m_recentFiles;
+    bool m_bAutomation = false;
+    bool m_bExited = false;
+
+    std::unique_ptr<CMessageBoxNotifier> m_notifier;
+    std::unique_ptr<CHelpViewer> m_help;
+    std::unique_ptr<CAutomationServer> m_automation;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};
+
+// The one application object while it lives; null before and after.
+extern CQuorinApp* theApp;

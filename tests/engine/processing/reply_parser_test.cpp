@@ -1,0 +1,524 @@
+#include "engine/processing/reply_parser.h"
+
+#include "engine/processing/reply_key.h"
+#include "foundation/rich_text.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Lays out a form as it is mailed: text, and each response between its question's delimiters.
+class CFormBuilder
+{
+public:
+    CFormBuilder& Text(std::string_view text)
+    {
+        m_form.m_messageText += text;
+        return *this;
+    }
+    CFormBuilder& Question(QuestionType type, DelimiterStyle delimiter, std::int16_t length = 50)
+    {
+        auto question = std::make_unique<CQNQuestion>();
+        question->m_type = type;
+        question->m_delimiter = delimiter;
+        question->m_length = length;
+        question->m_textPos = static_cast<std::int32_t>(m_form.m_messageText.size());
+        m_question = question.get();
+        m_form.m_targets.Add(std::move(question));
+        return *this;
+    }
+    CFormBuilder& Response()
+    {
+        auto response = std::make_unique<CQNResponse>();
+        m_form.m_messageText += m_question->OpeningDelimiter();
+        response->m_textPos = static_cast<std::int32_t>(m_form.m_messageText.size());
+        m_form.m_messageText += m_question->ClosingDelimiter();
+        m_form.m_targets.Add(std::move(response));
+        return *this;
+    }
+    CFormInfo& Done()
+    {
+        m_form.LinkTargets();
+        return m_form;
+    }
+
+private:
+    CFormInfo m_form;
+    CQNQuestion* m_question = nullptr;
+};
+
+using Answers = std::map<std::string, std::string>;
+
+Answers Parse(const CFormInfo& form, std::string_view reply, CQNParseInfo* info = nullptr)
+{
+    CQNParseInfo result;
+    EXPECT_TRUE(ParseReplyText(form, reply, result));
+    Answers answers;
+    for (const CQNParsedFieldInfo* field : result.m_fields) {
+        EXPECT_EQ(reply.substr(static_cast<std::size_t>(field->m_start), static_cast<std::size_t>(field->m_length)),
+                  field->m_text);
+        answers[field->m_name] = field->m_text;
+    }
+    if (info) {
+        info->m_confidence = result.m_confidence;
+        info->m_quotePrefix = result.m_quotePrefix;
+    }
+    return answers;
+}
+
+// Every question type and every delimiter style.
+const CFormInfo& SurveyForm()
+{
+    static CFormBuilder builder;
+    static const CFormInfo& form = builder.Text("Customer survey of the spring season\n\n")
+                                       .Text("Please answer the questions below and send this message back to us. "
+                                             "Type your answers between the marks.\n\n")
+                                       .Text("Your name: ")
+                                       .Question(QTYPE_TEXT, DELIM_BRACKET, 20)
+                                       .Response()
+                                       .Text("\nYour age in years: ")
+                                       .Question(QTYPE_FLOAT, DELIM_PAREN)
+                                       .Response()
+                                       .Text("\nWhat you spent: ")
+                                       .Question(QTYPE_CURRENCY, DELIM_BRACE)
+                                       .Response()
+                                       .Text("\nAre you a member: ")
+                                       .Question(QTYPE_YESNO, DELIM_ANGLE)
+                                       .Response()
+                                       .Text("\nColours you like:\n")
+                                       .Question(QTYPE_MULTIPLE_CHOICE, DELIM_BRACKET)
+                                       .Response()
+                                       .Text(" Red\n")
+                                       .Response()
+                                       .Text(" Green\n")
+                                       .Response()
+                                       .Text(" Blue\nThe size you wear:\n")
+                                       .Question(QTYPE_SINGLE_CHOICE, DELIM_NONE)
+                                       .Response()
+                                       .Text("Small\n")
+                                       .Response()
+                                       .Text("Medium\n")
+                                       .Response()
+                                       .Text("Large\nAnything else: ")
+                                       .Question(QTYPE_MEMO, DELIM_BRACKET)
+                                       .Response()
+                                       .Text("\n\nThank you for taking part in our survey.\n")
+                                       .Done();
+    return form;
+}
+
+// The form as a respondent sends it back: each field's answer typed between its delimiters (bracket pairs
+// written as the respondent wrote them), an undelimited choice marked before its label.
+struct Filling
+{
+    std::string name = "[John Smith]";
+    std::string age = "( 42 )";
+    std::string spent = "{-$12.50}";
+    std::string member = "<yes>";
+    std::string red = "[x]";
+    std::string green = "[ ]";
+    std::string blue = "[ X ]";
+    std::string large = "x ";
+    std::string anything = "[Nothing]";
+};
+
+std::string Filled(const Filling& f)
+{
+    return "Customer survey of the spring season\n\n"
+           "Please answer the questions below and send this message back to us. "
+           "Type your answers between the marks.\n\n"
+           "Your name: " +
+           f.name + "\nYour age in years: " + f.age + "\nWhat you spent: " + f.spent +
+           "\nAre you a member: " + f.member + "\nColours you like:\n" + f.red + " Red\n" + f.green + " Green\n" +
+           f.blue + " Blue\nThe size you wear:\nSmall\nMedium\n" + f.large + "Large\nAnything else: " + f.anything +
+           "\n\nThank you for taking part in our survey.\n";
+}
+
+const Answers EXPECTED = {{"Q1", "John Smith"}, {"Q2", "42"},  {"Q3", "-$12.50"}, {"Q4", "yes"},
+                          {"Q5_1", "x"},        {"Q5_3", "X"}, {"Q6", "x"},       {"Q7", "Nothing"}};
+
+std::string Quote(std::string_view text, std::string_view prefix)
+{
+    std::string quoted;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        quoted += prefix;
+        quoted += text.substr(begin, end - begin);
+        begin = end;
+    }
+    return quoted;
+}
+
+std::string Crlf(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Re-wraps the long paragraph at a narrower width, as a mail program does.
+std::string Rewrapped(std::string text)
+{
+    const std::string paragraph = "Please answer the questions below and send this message back to us. "
+                                  "Type your answers between the marks.";
+    const std::string wrapped = "Please answer the questions below and send\nthis message back to us. "
+                                "Type your answers\nbetween the marks.";
+    text.replace(text.find(paragraph), paragraph.size(), wrapped);
+    return text;
+}
+
+std::string Keyed(const std::string& body)
+{
+    const std::string key = FormatReplyKey(false, "SURVEY", 5, 2001, 1, 0, 0);
+    return "\nPlease don't remove this..." + key + "\n\n" + body + "\n\nPlease don't remove this..." + key + "\n";
+}
+
+const std::string GREETING = "Hi there,\n\nmy answers are below.\n\n";
+const std::string HEADERS = "From: Survey Desk <desk@example.com>\nSent: Monday, 3 March 2025 10:12\n"
+                            "To: John Smith <john@example.com>\nSubject: Spring survey\n\n";
+const std::string SIGNATURE = "\n-- \nJohn Smith\nSent from my phone\n";
+
+} // namespace
+
+TEST(ReplyParsing, RepliesAsPeopleSendThem)
+{
+    const CFormInfo& form = SurveyForm();
+    Filling spaced;
+    spaced.name = "[ John Smith ]";
+    spaced.anything = "[ Nothing ]";
+    spaced.red = "[ x ]";
+    spaced.blue = "[X]";
+    spaced.large = "X ";
+    Answers spacedExpected = EXPECTED;
+    spacedExpected["Q6"] = "X";
+    const std::string plain = Filled(Filling());
+
+    struct Case
+    {
+        const char* why;
+        std::string reply;
+        Answers expected;
+    };
+    const std::vector<Case> cases = {
+        {"as filled in", plain, EXPECTED},
+        {"blanks inside the delimiters", Filled(spaced), spacedExpected},
+        {"CR LF line ends", Crlf(plain), EXPECTED},
+        {"quoted with \"> \"", Quote(plain, "> "), EXPECTED},
+        {"quoted with \">\"", Quote(plain, ">"), EXPECTED},
+        {"quoted twice", Quote(Quote(plain, "> "), "> "), EXPECTED},
+        {"re-wrapped", Rewrapped(plain), EXPECTED},
+        {"re-wrapped and quoted", Quote(Rewrapped(plain), "> "), EXPECTED},
+        {"under a greeting", GREETING + Quote(plain, "> "), EXPECTED},
+        {"under a header block", GREETING + HEADERS + plain, EXPECTED},
+        {"above a signature", Quote(plain, "> ") + SIGNATURE, EXPECTED},
+        {"both keys", Keyed(plain), EXPECTED},
+        {"both keys, quoted", GREETING + Quote(Keyed(plain), "> ") + SIGNATURE, EXPECTED},
+        {"first key only", GREETING + Quote(Keyed(plain).substr(0, Keyed(plain).rfind("Please")), "> "), EXPECTED},
+        {"both keys, CR LF, quoted with \">\"", Crlf(Quote(Keyed(plain), ">")), EXPECTED},
+    };
+    for (const Case& c : cases) {
+        CQNParseInfo info;
+        EXPECT_EQ(Parse(form, c.reply, &info), c.expected) << c.why;
+        EXPECT_GT(info.m_confidence, 80.0) << c.why;
+    }
+}
+
+// A bar before the lines of a reply is taken for its quote prefix when it starts most of the recognised lines.
+TEST(ReplyParsing, DetectsTheQuotePrefix)
+{
+    CFormBuilder builder;
+    const CFormInfo& form = builder.Text("Thank you for staying with us last week at the hotel.\n")
+                                .Text("We would like to know how you liked your room there.\n")
+                                .Text("Please give the number of your room below this line.\n")
+                                .Text("Room: ")
+                                .Question(QTYPE_TEXT, DELIM_NONE)
+                                .Response()
+                                .Text("\nEvery answer helps us to make the next stay better.\n")
+                                .Done();
+    const std::string reply = "Thank you for staying with us last week at the hotel.\n"
+                              "We would like to know how you liked your room there.\n"
+                              "Please give the number of your room below this line.\n"
+                              "Room: 214\n"
+                              "Every answer helps us to make the next stay better.\n";
+    CQNParseInfo info;
+    EXPECT_EQ(Parse(form, Quote(reply, "| "), &info), (Answers{{"Q1", "214"}}));
+    EXPECT_EQ(info.m_quotePrefix, "|");
+    EXPECT_EQ(Parse(form, Quote(reply, "> "), &info), (Answers{{"Q1", "214"}}));
+    EXPECT_EQ(info.m_quotePrefix, ">");
+    EXPECT_GT(info.m_confidence, 90.0);
+}
+
+TEST(ReplyParsing, StartsCountFromTheWholeReplyBetweenKeys)
+{
+    const CFormInfo& form = SurveyForm();
+    const std::string reply = GREETING + Keyed(Filled(Filling()));
+    CQNParseInfo result;
+    ASSERT_TRUE(ParseReplyText(form, reply, result));
+    ASSERT_FALSE(result.m_fields.IsEmpty());
+    const CQNParsedFieldInfo* name = result.m_fields.Find("q1");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->m_start, static_cast<std::int32_t>(reply.find("John Smith")));
+    EXPECT_EQ(name->m_length, 10);
+    EXPECT_EQ(name->m_questionType, QTYPE_TEXT);
+    EXPECT_EQ(result.m_fields.Find("Q6")->m_responseNumber, 3);
+    EXPECT_EQ(result.m_fields.Find("Q5_3")->m_responseNumber, 3);
+    EXPECT_TRUE(result.m_fields.Find("Q6")->m_questionType == QTYPE_SINGLE_CHOICE);
+
+    // Two copies that enclose nothing: the whole reply is parsed and nothing is shifted.
+    const std::string key = FormatReplyKey(false, "SURVEY", 5, 2001, 1, 0, 0);
+    const std::string empty = Filled(Filling()) + "\n" + key + " " + key + "\n";
+    ASSERT_TRUE(ParseReplyText(form, empty, result));
+    EXPECT_EQ(result.m_fields.Find("Q1")->m_start, static_cast<std::int32_t>(empty.find("John Smith")));
+}
+
+TEST(ReplyParsing, EmptyAndOverlappingAnswers)
+{
+    const CFormInfo& form = SurveyForm();
+    Filling empty;
+    empty.name = "[]";
+    empty.anything = "[  ]";
+    Answers expected = EXPECTED;
+    expected.erase("Q1");
+    expected.erase("Q7");
+    EXPECT_EQ(Parse(form, Filled(empty)), expected);
+
+    // Two fields on one line whose reply spans would overlap: the second is dropped.
+    CFormBuilder builder;
+    const CFormInfo& pair = builder.Text("Give two words here please: ")
+                                .Question(QTYPE_TEXT, DELIM_NONE)
+                                .Response()
+                                .Text(" ")
+                                .Question(QTYPE_TEXT, DELIM_NONE)
+                                .Response()
+                                .Text(" and that is all of it.\n")
+                                .Done();
+    EXPECT_EQ(Parse(pair, "Give two words here please: alpha beta and that is all of it.\n"),
+              (Answers{{"Q1", "alpha beta"}}));
+}
+
+TEST(ReplyParsing, ShortAndUnlikeReplies)
+{
+    const CFormInfo& form = SurveyForm();
+    for (const std::string reply : {"", "Yes", "short one", "a\n\n\n\n\n", "onewordthatislong"}) {
+        CQNParseInfo result;
+        EXPECT_TRUE(ParseReplyText(form, reply, result)) << reply;
+        EXPECT_EQ(result.m_confidence, 0.0) << reply;
+        EXPECT_TRUE(result.m_fields.IsEmpty()) << reply;
+    }
+
+    // Only the two end entries pair: 2 of the form's entries.
+    CFormBuilder builder;
+    const CFormInfo& small = builder.Text("one two three four five six seven eight nine ten eleven twelve\n")
+                                 .Text("thirteen fourteen: ")
+                                 .Question(QTYPE_TEXT, DELIM_BRACKET)
+                                 .Response()
+                                 .Done();
+    // Entries: 2 ends, 14 words, a line break, "[" and "]".
+    CQNParseInfo result;
+    ASSERT_TRUE(ParseReplyText(small, "nothing of the sort is said here", result));
+    EXPECT_NEAR(result.m_confidence, 2 * 100.0 / 19, 1e-9);
+    EXPECT_TRUE(result.m_fields.IsEmpty());
+}
+
+// A form that ends with its last field, answered between the keys, keeps that answer; so does a form that begins
+// with its field.
+TEST(ReplyParsing, FirstAndLastFieldBetweenKeys)
+{
+    CFormBuilder builder;
+    const CFormInfo& form = builder.Text("Please tell us who you are so that we know.\nName: ")
+                                .Question(QTYPE_TEXT, DELIM_BRACKET)
+                                .Response()
+                                .Done();
+    const std::string body = "Please tell us who you are so that we know.\nName: [Smith]";
+    EXPECT_EQ(Parse(form, Keyed(body)), (Answers{{"Q1", "Smith"}}));
+    EXPECT_EQ(Parse(form, Quote(Keyed(body), "> ")), (Answers{{"Q1", "Smith"}}));
+
+    CFormBuilder first;
+    const CFormInfo& leading = first.Question(QTYPE_TEXT, DELIM_NONE)
+                                   .Response()
+                                   .Text(" is the name, and the rest of this line is the form.\n")
+                                   .Done();
+    EXPECT_EQ(Parse(leading, Keyed("Smith is the name, and the rest of this line is the form.\n")),
+              (Answers{{"Q1", "Smith"}}));
+}
+
+// The delimiter of one side can stand behind text that the other side's trimming removes.
+TEST(ReplyParsing, TrimsEveryFormWordAroundTheField)
+{
+    CFormBuilder builder;
+    const CFormInfo& form = builder.Text("Who are you and what do you want from us?\nName: ")
+                                .Question(QTYPE_TEXT, DELIM_BRACKET)
+                                .Response()
+                                .Text("\n")
+                                .Question(QTYPE_MULTIPLE_CHOICE, DELIM_BRACKET)
+                                .Response()
+                                .Text(" Yes\n")
+                                .Done();
+    EXPECT_EQ(Parse(form, "Who are you and what do you want from us?\nName: [Al]\n[x] Yes\n"),
+              (Answers{{"Q1", "Al"}, {"Q2", "x"}}));
+}
+
+// Labels and answers with accents, in the form's character set or in UTF-8.
+TEST(ReplyParsing, AccentedLabelsAndAnswers)
+{
+    CFormBuilder builder;
+    const CFormInfo& form = builder.Text("Which drinks would you like with your meal?\n")
+                                .Question(QTYPE_MULTIPLE_CHOICE, DELIM_NONE)
+                                .Response()
+                                .Text("Caf\xE9 au lait\n")
+                                .Response()
+                                .Text("Th\xE9 vert\n")
+                                .Response()
+                                .Text("Eau min\xE9rale\n")
+                                .Text("Your name: ")
+                                .Question(QTYPE_TEXT, DELIM_BRACKET)
+                                .Response()
+                                .Text("\nYour town: ")
+                                .Question(QTYPE_TEXT, DELIM_PAREN)
+                                .Response()
+                                .Text("\nThank you very much.\n")
+                                .Done();
+    struct Case
+    {
+        const char* why;
+        std::string reply;
+        Answers expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing ticked",
+         "Which drinks would you like with your meal?\nCaf\xE9 au lait\nTh\xE9 vert\nEau min\xE9rale\n"
+         "Your name: [ ]\nYour town: ( )\nThank you very much.\n",
+         {}},
+        {"in the form's bytes",
+         "Which drinks would you like with your meal?\nCaf\xE9 au lait\nx Th\xE9 vert\nEau min\xE9rale\n"
+         "Your name: [\xC9lodie]\nYour town: (Besan\xE7on)\nThank you very much.\n",
+         {{"Q1_2", "x"}, {"Q2", "\xC9lodie"}, {"Q3", "Besan\xE7on"}}},
+        {"in UTF-8, quoted",
+         "> Which drinks would you like with your meal?\n> x Caf\xC3\xA9 au lait\n> Th\xC3\xA9 vert\n"
+         "> Eau min\xC3\xA9rale\n> Your name: [ \xC3\x89lodie ]\n> Your town: (\xE6\x9D\xB1\xE4\xBA\xAC)\n"
+         "> Thank you very much.\n",
+         {{"Q1_1", "x"}, {"Q2", "\xC3\x89lodie"}, {"Q3", "\xE6\x9D\xB1\xE4\xBA\xAC"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(form, c.reply), c.expected) << c.why;
+}
+
+namespace {
+
+class CRecordingView : public RichText
+{
+public:
+    long GetTextLength() const override { return static_cast<long>(m_text.size()); }
+    void AppendText(std::uint32_t, const std::string& text) override { m_text += text; }
+    std::string GetTextRange(long start, long end) const override
+    {
+        return start < end ? m_text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))
+                           : std::string();
+    }
+    void SetRangeColor(long start, long end, std::uint32_t colour) override
+    {
+        m_coloured.push_back(GetTextRange(start, end));
+        EXPECT_EQ(colour, 0x008000u);
+    }
+    void Clear() override { m_text.clear(); }
+    void SetCaret(long) override {}
+
+    std::string m_text;
+    std::vector<std::string> m_coloured;
+};
+
+} // namespace
+
+TEST(ReplyParsing, ShowsTheParsedTextWithRecognisedWordsInGreen)
+{
+    const std::string body = Filled(Filling());
+    CRecordingView view;
+    CQNParseInfo result;
+    ASSERT_TRUE(ParseReplyText(SurveyForm(), Keyed(body), result, &view));
+    EXPECT_EQ(view.m_text, body + "\n\nPlease don't remove this...");
+    ASSERT_FALSE(view.m_coloured.empty());
+    EXPECT_EQ(view.m_coloured.front(), "Customer ");
+    for (const std::string& piece : view.m_coloured)
+        EXPECT_EQ(piece.find("Smith"), std::string::npos);
+}
+
+TEST(ReplyParsing, AnyBytesGiveAResult)
+{
+    const CFormInfo& form = SurveyForm();
+    const std::string filled = Filled(Filling());
+    std::vector<std::string> replies = {
+        std::string(100000, '>'),      std::string(50000, '\n'),
+        std::string(30000, '\r'),      std::string(1000, '\0') + filled,
+        Keyed(std::string(5000, '[')), Quote(filled, ">>>>>>>>"),
+        filled + filled + filled,      FormatReplyKey(false, "SURVEY", 5, 2001, 1, 0, 0) + filled.substr(0, 50),
+    };
+    // The start of the form between the keys, then a long run of words that are not the form's.
+    std::string noise;
+    for (int n = 0; noise.size() < 300000; ++n)
+        noise += "w" + std::to_string(n) + (n % 10 == 9 ? "\n" : " ");
+    replies.push_back(Keyed(filled.substr(0, filled.size() / 3) + noise));
+    std::mt19937 random(7);
+    for (int n = 0; n < 50; ++n) {
+        std::string noise;
+        const int length = static_cast<int>(random() % 3000);
+        for (int i = 0; i < length; ++i)
+            noise += static_cast<char>(random() % 256);
+        replies.push_back(noise);
+        // The form with bytes changed at random.
+        std::string damaged = filled;
+        for (int i = 0; i < 20; ++i)
+            damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+        replies.push_back(damaged);
+    }
+    for (const std::string& reply : replies) {
+        CQNParseInfo result;
+        EXPECT_TRUE(ParseReplyText(form, reply, result));
+        EXPECT_GE(result.m_confidence, 0.0);
+        EXPECT_LE(result.m_confidence, 100.0);
+        for (const CQNParsedFieldInfo* field : result.m_fields) {
+            ASSERT_GE(field->m_start, 0);
+            ASSERT_GT(field->m_length, 0);
+            ASSERT_LE(static_cast<std::size_t>(field->m_start + field->m_length), reply.size());
+        }
+    }
+}
+
+// Answers long enough that the search for the form's words around them takes its quick path.
+TEST(ReplyParsing, LongAnswers)
+{
+    CFormBuilder builder;
+    const CFormInfo& form = builder.Text("Tell us everything that comes to mind about our service:\n")
+                                .Question(QTYPE_MEMO, DELIM_BRACE)
+                                .Response()
+                                .Text("\nand the end of it.\n")
+                                .Done();
+    std::string answer;
+    for (int n = 0; answer.size() < 200000; ++n)
+        answer += "line " + std::to_string(n) + (n % 7 == 6 ? "\n" : " ");
+    answer += "the end";
+    const std::string lead = "Tell us everything that comes to mind about our service:\n";
+    // Quoted, the answer keeps the quote marks of its inner lines.
+    std::string quoted = Quote(answer, "> ").substr(2);
+    const struct
+    {
+        std::string reply;
+        const std::string& expected;
+    } cases[] = {{lead + "{" + answer + "}\nand the end of it.\n", answer},
+                 {Quote(lead + "{ " + answer + " }\nand the end of it.\n", "> "), quoted}};
+    for (const auto& c : cases) {
+        const Answers answers = Parse(form, c.reply);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers.begin()->second == c.expected);
+    }
+}
