@@ -5,19 +5,26 @@
 // Data, and the one box that tells the operator about a problem with the form.
 //
 // Its jobs live in files of their own: qn_doc.cpp (settings, names, paths, database, errors),
-// qn_doc_queries.cpp (the queries on Data), engine/database/create_database.cpp (building the database).
+// qn_doc_queries.cpp (the queries on Data), engine/database/create_database.cpp (building the database),
+// engine/processing/message_composer.cpp and placeholders.cpp (composing messages), engine/web/web_form.cpp
+// (the web form page).
 
 #include "engine/database/data_set.h"
 #include "engine/document/prefs.h"
 #include "engine/model/form_info.h"
+#include "engine/web/html_template.h"
 #include "platform/core/archive.h"
 #include "platform/core/date_time.h"
 #include "platform/database/dao_database.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+class CMailMessage;
+class CMessageSpan;
 class CQuorinDoc;
+class RichText;
 
 // The companion files that lie beside a form document, named like it.
 enum CompanionFile : int
@@ -95,6 +102,21 @@ public:
     // Shows the text in the owner frame's status bar, the progress unchanged; nothing without a frame.
     void SetStatusText(const std::string& text);
 
+    // Composes the message of a record (null: a copy that belongs to no one) for the action (-1: the record's
+    // own, 2001 without a record): the note, the reply key, the form with the stored answers when fillValues is
+    // set, the key again, and the web form when the settings ask for it. Each piece is drawn in its colour into
+    // the view and recorded as a span when they are given. The record set must stand on the record. False for
+    // another action than 2001 to 2003 and for an answer that cannot be shown (the operator has been told), and
+    // when the web form was asked for but could not be attached (the message is otherwise complete).
+    bool ComposeMessage(CQNDataSet* record, RichText* view, CMailMessage* message, int action, bool fillValues,
+                        CKSArray<CMessageSpan>* spans);
+    // Fills the "[NAME]" placeholders of a subject or note; never fails.
+    std::string ReplacePlaceholders(const std::string& text, CQNDataSet* record);
+    // The form's web page, from the operator's template beside the document or else the built-in one, filled
+    // with the record's stored answers (none without a record). Nothing when the template failed; its error has
+    // been shown.
+    std::optional<std::string> CreateWebForm(const std::string& subject, CQNDataSet* record);
+
     CQuorinDoc* GetOwner() const { return m_pOwner; }
 
     // Set once "Lock" has built the database; the processing cycle takes only locked forms.
@@ -108,6 +130,8 @@ public:
     CDaoDatabase m_database;
     // The processing steps' record set.
     CQNDataSet m_recordSet;
+    // The operator's web page, parsed once.
+    CHtmlTemplate m_htmlTemplate;
 
 private:
     CQuorinDoc* m_pOwner;

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+class CQNDoc;
+class CQNDataSet;
+
 enum KeyStatus : std::int32_t
 {
     KEYS_GOOD = 0,
@@ -28,6 +31,9 @@ std::string GetReplyKeyMarker(bool closing);
 // The key body with its check sum, in its markers unless noWrap.
 std::string FormatReplyKey(bool noWrap, std::string_view formName, std::int32_t recordId, std::int32_t action,
                            std::int32_t formIncluded, std::int32_t receiveCount, std::int32_t webFlag);
+// The key of one record of the form (null: a message that belongs to no record), with web flag 0. A row in edit
+// mode whose e_CntRecv or e_WWW is Null gets 0 there. Defined with the message composer.
+std::string MakeRecordReplyKey(CQNDoc& document, CQNDataSet* record, std::int32_t formIncluded, bool noWrap);
 // The low 16 bits of the sum of the bytes, each taken as a signed 8-bit value.
 std::uint16_t ReplyKeyCheckSum(std::string_view text);
 
