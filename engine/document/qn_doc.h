@@ -6,8 +6,8 @@
 //
 // Its jobs live in files of their own: qn_doc.cpp (settings, names, paths, database, errors),
 // qn_doc_queries.cpp (the queries on Data), engine/database/create_database.cpp (building the database),
-// engine/processing/message_composer.cpp and placeholders.cpp (composing messages), engine/web/web_form.cpp
-// (the web form page).
+// engine/processing/message_composer.cpp and placeholders.cpp (composing messages), reply_parser.cpp (reading
+// a reply), engine/web/web_form.cpp (the web form page).
 
 #include "engine/database/data_set.h"
 #include "engine/document/prefs.h"
@@ -20,9 +20,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class CMailMessage;
 class CMessageSpan;
+class CQNParseInfo;
 class CQuorinDoc;
 class RichText;
 
@@ -116,6 +118,8 @@ public:
     // with the record's stored answers (none without a record). Nothing when the template failed; its error has
     // been shown.
     std::optional<std::string> CreateWebForm(const std::string& subject, CQNDataSet* record);
+    // Compares a reply with the form and finds the answers in it (engine/processing/reply_parser.h).
+    bool ParseReply(std::string_view reply, CQNParseInfo& result, RichText* view = nullptr);
 
     CQuorinDoc* GetOwner() const { return m_pOwner; }
 

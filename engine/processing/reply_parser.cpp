@@ -1,5 +1,7 @@
 #include "engine/processing/reply_parser.h"
 
+#include "engine/document/qn_doc.h"
+
 #include "engine/processing/reply_key.h"
 #include "engine/processing/word_compare.h"
 #include "foundation/rich_text.h"
@@ -368,4 +370,9 @@ bool ParseReplyText(const CFormInfo& form, std::string_view reply, CQNParseInfo&
     if (view)
         ShowParsedText(*view, text, replyList);
     return true;
+}
+
+bool CQNDoc::ParseReply(std::string_view reply, CQNParseInfo& result, RichText* view)
+{
+    return ParseReplyText(m_formInfo, reply, result, view);
 }

@@ -1,5 +1,6 @@
 #include "engine/processing/reply_parser.h"
 
+#include "engine/document/qn_doc.h"
 #include "engine/processing/reply_key.h"
 #include "foundation/rich_text.h"
 
@@ -521,4 +522,28 @@ TEST(ReplyParsing, LongAnswers)
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_TRUE(answers.begin()->second == c.expected);
     }
+}
+
+TEST(ReplyParser, TheDocumentReadsRepliesAgainstItsOwnForm)
+{
+    CQNDoc document;
+    CFormInfo& form = document.m_formInfo;
+    form.m_messageText = "Your town: ";
+    auto question = std::make_unique<CQNQuestion>();
+    question->m_type = QTYPE_TEXT;
+    question->m_delimiter = DELIM_BRACKET;
+    question->m_textPos = static_cast<std::int32_t>(form.m_messageText.size());
+    auto response = std::make_unique<CQNResponse>();
+    form.m_messageText += question->OpeningDelimiter();
+    response->m_textPos = static_cast<std::int32_t>(form.m_messageText.size());
+    form.m_messageText += question->ClosingDelimiter();
+    form.m_messageText += "\nThanks for answering.\n";
+    form.m_targets.Add(std::move(question));
+    form.m_targets.Add(std::move(response));
+    form.LinkTargets();
+
+    CQNParseInfo result;
+    ASSERT_TRUE(document.ParseReply("Your town: [Leeds]\r\nThanks for answering.\r\n", result));
+    ASSERT_NE(result.m_fields.GetAt(0), nullptr);
+    EXPECT_EQ(result.m_fields.GetAt(0)->m_text, "Leeds");
 }
