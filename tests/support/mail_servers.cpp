@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -22,6 +24,19 @@
 extern char** environ;
 
 namespace {
+
+// The account the tests run as, for a Dovecot that is not started as root.
+std::string UserName()
+{
+    const passwd* user = getpwuid(getuid());
+    return user ? user->pw_name : std::to_string(getuid());
+}
+
+std::string GroupName()
+{
+    const group* own = getgrgid(getgid());
+    return own ? own->gr_name : std::to_string(getgid());
+}
 
 namespace fs = std::filesystem;
 
@@ -255,7 +270,8 @@ CPopServer::CPopServer(const std::string& folder, const Options& options) : m_fo
         config << "default_login_user = dovenull\ndefault_internal_user = dovecot\n"
                << "default_internal_group = dovecot\n";
     else
-        config << "default_login_user = " << getenv("USER") << "\ndefault_internal_user = " << getenv("USER") << "\n";
+        config << "default_login_user = " << UserName() << "\ndefault_internal_user = " << UserName() << "\n"
+               << "default_internal_group = " << GroupName() << "\n";
     config << "disable_plaintext_auth = no\nauth_failure_delay = 0\n";
     if (options.tls) {
         TestCertificate certificate(m_folder);
