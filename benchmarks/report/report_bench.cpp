@@ -5,6 +5,7 @@
 // changed.
 // Prints "ratio NAME VALUE GOAL" for scripts/benchmark.
 
+#include "engine/database/data_schema.h"
 #include "foundation/dao_schema.h"
 #include "platform/core/format.h"
 #include "reports/report_generator.h"
@@ -71,70 +72,6 @@ std::string Column(const Question& question, int response)
     return question.name.substr(0, question.name.size() - 2) + "_" + std::to_string(response);
 }
 
-const DaoFieldDef FIXED[] = {
-    {"e_Id", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true},
-    {"e_Action", DAO_LONG},
-    {"e_ErrNo", DAO_LONG},
-    {"e_ActionDone", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_DataGood", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_Preview", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_WWW", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_New", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_RspWdMatch", DAO_DOUBLE},
-    {"e_Dt", DAO_DATE},
-    {"e_Addr", DAO_TEXT, 120},
-    {"e_Subject", DAO_TEXT, 80},
-    {"e_Name", DAO_TEXT, 40},
-    {"e_CntRem", DAO_LONG},
-    {"e_CntVerify", DAO_LONG},
-    {"e_CntRecv", DAO_LONG},
-    {"e_CntSent", DAO_LONG},
-    {"e_Misc", DAO_MEMO},
-    {"e_User", DAO_TEXT, 20},
-    {"e_Datamap", DAO_LONG_BINARY},
-    {"e_Message", DAO_MEMO},
-};
-const DaoIndexDef DATA_INDEXES[] = {
-    {"e_Action", "e_Action"},
-    {"e_DataGood", "e_DataGood"},
-    {"e_ActionDone", "e_ActionDone"},
-    {"e_Addr", "e_Addr"},
-    {"e_Id", "e_Id"},
-    {"e_Dt", "e_Dt"},
-    {"e_ErrNo", "e_ErrNo"},
-    {""},
-};
-const DaoFieldDef GROUPS[] = {
-    {"ID", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true},
-    {"Text", DAO_MEMO},
-    {"SQL", DAO_MEMO},
-    {"Dt", DAO_DATE},
-    {"Total", DAO_LONG},
-    {"Tally", DAO_LONG_BINARY},
-    {""},
-};
-const DaoFieldDef QUESTIONS[] = {
-    {"ID", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true},
-    {"Name", DAO_TEXT, 32},
-    {"Text", DAO_MEMO},
-    {"Type", DAO_LONG},
-    {"ThemeID", DAO_LONG},
-    {"ResponseCount", DAO_LONG},
-    {""},
-};
-const DaoFieldDef RESPONSES[] = {
-    {"ID", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true},
-    {"QuestionID", DAO_LONG},
-    {"ResponseNo", DAO_LONG},
-    {"Text", DAO_MEMO},
-    {"DataName", DAO_TEXT, 32},
-    {"Value", DAO_LONG},
-    {"Valence", DAO_LONG},
-    {""},
-};
-const DaoIndexDef ID_INDEX[] = {{"ID", "ID"}, {""}};
-const DaoIndexDef RESPONSE_INDEXES[] = {{"ID", "ID"}, {"QuestionID", "QuestionID"}, {""}};
-
 void Check(int result, sqlite3* db)
 {
     if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE) {
@@ -170,7 +107,9 @@ void BuildForm()
     {
         CDaoDatabase database;
         database.Create(DatabasePath());
-        std::vector<DaoFieldDef> fields(std::begin(FIXED), std::end(FIXED));
+        std::vector<DaoFieldDef> fields;
+        for (const DataFieldDef& fixed : DATA_FIXED_FIELDS)
+            fields.push_back(fixed.field);
         for (const Question& question : questions) {
             const int columns = question.kind == MULTIPLE ? question.responses : 1;
             for (int r = 1; r <= columns; ++r) {
@@ -184,9 +123,9 @@ void BuildForm()
         }
         fields.push_back(DaoFieldDef{});
         if (!DaoCreateTable(database, "Data", fields.data(), DATA_INDEXES) ||
-            !DaoCreateTable(database, "Groups", GROUPS, ID_INDEX) ||
-            !DaoCreateTable(database, "Questions", QUESTIONS, ID_INDEX) ||
-            !DaoCreateTable(database, "Responses", RESPONSES, RESPONSE_INDEXES))
+            !DaoCreateTable(database, "Groups", GROUPS_FIELDS, GROUPS_INDEXES) ||
+            !DaoCreateTable(database, "Questions", QUESTIONS_FIELDS, QUESTIONS_INDEXES) ||
+            !DaoCreateTable(database, "Responses", RESPONSES_FIELDS, RESPONSES_INDEXES))
             std::abort();
         database.Execute("INSERT INTO Groups (Text, SQL) VALUES ('Total', 'e_datagood')");
         long id = 0;

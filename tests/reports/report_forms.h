@@ -1,7 +1,9 @@
 #pragma once
-// Form databases for the report's tests, built the way a locked form's database is laid out: Data with its
-// fixed columns and one column per response, Groups with the default group, Questions and Responses.
+// Form databases for the report's tests, from the schema's own tables but with questions and responses written
+// by hand (so that a test can give valences and odd rows): Data with its fixed columns and one column per
+// response, Groups with the default group, Questions and Responses.
 
+#include "engine/database/data_schema.h"
 #include "foundation/dao_schema.h"
 #include "foundation/errors.h"
 #include "platform/core/format.h"
@@ -11,74 +13,6 @@
 #include <vector>
 
 namespace report_test {
-
-inline const DaoFieldDef FIXED_COLUMNS[] = {
-    {"e_Id", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true},
-    {"e_Action", DAO_LONG},
-    {"e_ErrNo", DAO_LONG},
-    {"e_ActionDone", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_DataGood", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_Preview", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_WWW", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_New", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_RspWdMatch", DAO_DOUBLE},
-    {"e_Dt", DAO_DATE},
-    {"e_Addr", DAO_TEXT, 120},
-    {"e_Subject", DAO_TEXT, 80},
-    {"e_Name", DAO_TEXT, 40},
-    {"e_CntRem", DAO_LONG},
-    {"e_CntVerify", DAO_LONG},
-    {"e_CntRecv", DAO_LONG},
-    {"e_CntSent", DAO_LONG},
-    {"e_Misc", DAO_MEMO},
-    {"e_User", DAO_TEXT, 20},
-    {"e_Datamap", DAO_LONG_BINARY},
-    {"e_Message", DAO_MEMO},
-};
-
-inline const DaoIndexDef DATA_INDEXES[] = {
-    {"e_Action", "e_Action"},
-    {"e_DataGood", "e_DataGood"},
-    {"e_ActionDone", "e_ActionDone"},
-    {"e_Addr", "e_Addr"},
-    {"e_Id", "e_Id"},
-    {"e_Dt", "e_Dt"},
-    {"e_ErrNo", "e_ErrNo"},
-    {""},
-};
-
-inline const DaoFieldDef GROUP_FIELDS[] = {
-    {"ID", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true},
-    {"Text", DAO_MEMO},
-    {"SQL", DAO_MEMO},
-    {"Dt", DAO_DATE},
-    {"Total", DAO_LONG},
-    {"Tally", DAO_LONG_BINARY},
-    {""},
-};
-inline const DaoIndexDef ID_INDEX[] = {{"ID", "ID"}, {""}};
-
-inline const DaoFieldDef QUESTION_FIELDS[] = {
-    {"ID", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true},
-    {"Name", DAO_TEXT, 32},
-    {"Text", DAO_MEMO},
-    {"Type", DAO_LONG},
-    {"ThemeID", DAO_LONG},
-    {"ResponseCount", DAO_LONG},
-    {""},
-};
-
-inline const DaoFieldDef RESPONSE_FIELDS[] = {
-    {"ID", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true},
-    {"QuestionID", DAO_LONG},
-    {"ResponseNo", DAO_LONG},
-    {"Text", DAO_MEMO},
-    {"DataName", DAO_TEXT, 32},
-    {"Value", DAO_LONG},
-    {"Valence", DAO_LONG},
-    {""},
-};
-inline const DaoIndexDef RESPONSE_INDEXES[] = {{"ID", "ID"}, {"QuestionID", "QuestionID"}, {""}};
 
 struct Response
 {
@@ -120,14 +54,16 @@ inline void CreateFormDatabase(const std::string& path, const std::vector<Questi
 {
     CDaoDatabase database;
     database.Create(path);
-    std::vector<DaoFieldDef> data(std::begin(FIXED_COLUMNS), std::end(FIXED_COLUMNS));
+    std::vector<DaoFieldDef> data;
+    for (const DataFieldDef& fixed : DATA_FIXED_FIELDS)
+        data.push_back(fixed.field);
     for (const Column& column : columns)
         data.push_back(FieldDef(column));
     data.push_back(DaoFieldDef{});
     if (!DaoCreateTable(database, "Data", data.data(), DATA_INDEXES) ||
-        !DaoCreateTable(database, "Groups", GROUP_FIELDS, ID_INDEX) ||
-        !DaoCreateTable(database, "Questions", QUESTION_FIELDS, ID_INDEX) ||
-        !DaoCreateTable(database, "Responses", RESPONSE_FIELDS, RESPONSE_INDEXES))
+        !DaoCreateTable(database, "Groups", GROUPS_FIELDS, GROUPS_INDEXES) ||
+        !DaoCreateTable(database, "Questions", QUESTIONS_FIELDS, QUESTIONS_INDEXES) ||
+        !DaoCreateTable(database, "Responses", RESPONSES_FIELDS, RESPONSES_INDEXES))
         throw CKSException("the form's tables could not be made");
     database.Execute("INSERT INTO Groups (Text, SQL) VALUES ('Total', 'e_datagood')");
     long questionId = 0;
