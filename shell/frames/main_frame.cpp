@@ -241,14 +241,13 @@ bool CMainFrame::CanHandle(int id) const
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
         return m_app.GetDocumentManager() != nullptr;
-    case ID_DEFAULT_SETTINGS:
-        return m_app.HasSettingsSheet();
     case ID_MAIL_AND_PROCESSING:
         return m_app.HasMonitor();
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_ARRANGE:
         return !m_mdiArea->subWindowList().isEmpty();
+    case ID_DEFAULT_SETTINGS:
     case ID_PUBLISH_FTP_DIRECTORY:
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
