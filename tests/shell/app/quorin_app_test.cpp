@@ -86,15 +86,15 @@ TEST(Application, IsTheEngineHostWithItsDocumentList)
         EXPECT_EQ(boxes.m_boxes[0].helpContext, 10002u);
 
         app.m_defaultPrefs.m_formTitle = "Staff survey";
-        std::vector<CQuorinDoc*> stopped;
-        app.SetMonitorStop([&](CQuorinDoc& document) { stopped.push_back(&document); });
+        std::vector<std::string> stopped;
+        app.SetMonitorStop([&](CQuorinDoc& document) { stopped.push_back(document.GetTitle()); });
         auto first = std::make_unique<CQuorinDoc>();
         auto second = std::make_unique<CQuorinDoc>();
         EXPECT_EQ(first->m_qnDoc.m_prefs.m_formTitle, "Staff survey") << "a new form starts with the defaults";
-        CQuorinDoc* const gone = first.get();
+        first->SetTitle("first");
         first.reset();
         EXPECT_EQ(app.OpenDocuments(), std::vector<CQuorinDoc*>{second.get()});
-        EXPECT_EQ(stopped, std::vector<CQuorinDoc*>{gone});
+        EXPECT_EQ(stopped, std::vector<std::string>{"first"});
 
         // Quick Add has no dialog until one is installed.
         app.QuickAdd(*second);
