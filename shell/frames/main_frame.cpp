@@ -230,8 +230,11 @@ void CMainFrame::OnSubWindowActivated()
     const bool formMenu = ActiveTarget() != nullptr;
     if (formMenu != m_bFormMenu)
         ShowMenu(formMenu);
-    const QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
     setWindowTitle(active ? QString("%1 - %2").arg(TITLE, active->windowTitle()) : QString(TITLE));
+    // A form saved under a new name renames its window.
+    if (active)
+        connect(active, &QWidget::windowTitleChanged, this, &CMainFrame::OnSubWindowActivated, Qt::UniqueConnection);
     UpdateCommandStates();
 }
 

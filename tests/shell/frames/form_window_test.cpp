@@ -161,6 +161,7 @@ TEST_F(FormWindow, SaveAsCloseAndOpenAgain)
     EXPECT_EQ(document.GetPathName(), path);
     EXPECT_EQ(m_app.RecentFiles().Files().front(), path);
     EXPECT_EQ(Window(document).parentWidget()->windowTitle(), "Staff.qnf");
+    EXPECT_EQ(m_frame.windowTitle(), "Quorin - Staff.qnf");
 
     // Closing asks about unsaved changes; Cancel keeps the window.
     document.SetModifiedFlag();
