@@ -3,6 +3,7 @@
 #include "engine/document/quorin_doc.h"
 #include "platform/core/format.h"
 #include "shell/app/quorin_app.h"
+#include "shell/frames/automation_document.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/main_frame.h"
 
@@ -24,8 +25,11 @@ CFormDocuments::~CFormDocuments()
     if (m_app.GetDocumentManager() == this)
         m_app.SetDocumentManager(nullptr);
     const std::vector<CChildFrame*> frames = m_frames;
-    for (CChildFrame* frame : frames)
+    for (CChildFrame* frame : frames) {
+        // The operator has been asked about unsaved changes; what is left is the window's state.
+        frame->Document().OnCloseDocument();
         delete frame->parentWidget();
+    }
 }
 
 CQuorinDoc* CFormDocuments::NewDocument()
@@ -72,7 +76,7 @@ CChildFrame* CFormDocuments::ShowInFrame(std::unique_ptr<CQuorinDoc> document)
 
 QObject* CFormDocuments::CreateAutomationDocument()
 {
-    return nullptr;
+    return new CAutomationDocument;
 }
 
 bool CFormDocuments::SaveAllModified()

@@ -15,7 +15,7 @@ class CFormDocuments : public CDocumentManager
 {
 public:
     explicit CFormDocuments(CQuorinApp& app) : m_app(app) {}
-    // Closes the windows that are left, without asking, and leaves the application.
+    // Closes the forms and windows that are left, without asking, and leaves the application.
     ~CFormDocuments() override;
     CFormDocuments(const CFormDocuments&) = delete;
     CFormDocuments& operator=(const CFormDocuments&) = delete;

@@ -2,6 +2,7 @@
 
 #include "engine/document/quorin_doc.h"
 #include "foundation/ui/qt_text.h"
+#include "shell/app/automation.h"
 #include "shell/app/commands.h"
 #include "shell/app/quorin_app.h"
 #include "shell/frames/form_documents.h"
@@ -15,6 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -219,6 +224,51 @@ TEST_F(FormWindow, LockFromTheFormMenuChangesTheIconAndTheCommand)
     m_frame.Action(ID_LOCK)->trigger();
     EXPECT_FALSE(document.m_qnDoc.m_bLocked);
     EXPECT_FALSE(window.property("locked").toBool());
+}
+
+TEST_F(FormWindow, AnAutomationClientOpensAFormAndWritesItsReport)
+{
+    const std::string form = m_home / "Staff.qnf";
+    {
+        CQuorinDoc saved;
+        ASSERT_TRUE(saved.OnSaveDocument(form));
+    }
+    CAutomationServer server(m_app);
+    ASSERT_TRUE(server.Register());
+    QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "form client");
+    auto call = [&](const QString& path, const char* interface, const char* method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(CAutomationServer::SERVICE, path, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = client.asyncCall(message);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 10000));
+        EXPECT_FALSE(pending.isError()) << method << ": " << pending.error().message().toStdString();
+        return pending.reply();
+    };
+
+    const QDBusMessage created = call(CAutomationServer::PATH, "com.kestrane.Quorin", "CreateDocument", {});
+    ASSERT_EQ(created.arguments().size(), 1);
+    const QString path = created.arguments()[0].value<QDBusObjectPath>().path();
+    EXPECT_EQ(m_app.OpenDocuments().size(), 1u);
+    EXPECT_TRUE(m_documents.Frames().empty()) << "an automation form has no window";
+
+    constexpr const char* DOCUMENT = "com.kestrane.Quorin.Document";
+    const QDBusMessage opened = call(path, DOCUMENT, "Open", {QString::fromStdString(form)});
+    ASSERT_EQ(opened.arguments().size(), 1);
+    EXPECT_TRUE(opened.arguments()[0].toBool());
+    EXPECT_EQ(m_app.OpenDocuments().front()->GetTitle(), "Staff.qnf");
+
+    const std::string report = m_home / "report.htm";
+    const QVariantList none;
+    const QDBusMessage written = call(path, DOCUMENT, "RunReports",
+                                      {QString::fromStdString(report), QVariant::fromValue(none),
+                                       QVariant::fromValue(QVariantList{QVariant::fromValue(QDBusVariant(3))})});
+    ASSERT_EQ(written.arguments().size(), 1);
+    EXPECT_EQ(written.arguments()[0].toString(), "");
+    EXPECT_TRUE(std::filesystem::exists(report));
+
+    call(path, DOCUMENT, "Release", {});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_app.OpenDocuments().empty(); }, 10000));
+    QDBusConnection::disconnectFromBus("form client");
 }
 
 } // namespace
