@@ -62,7 +62,8 @@ void CChildFrame::ShowPane(int index)
     // The editor, the preview and the Data pane are made here as they arrive; until then the empty pane stands.
     CQNPane* pane = new CQNPaneNull(*m_document, index, this);
     if (m_pane) {
-        m_paneRow->replaceWidget(m_pane, pane);
+        // The layout hands back the item that held the old pane.
+        delete m_paneRow->replaceWidget(m_pane, pane);
         delete m_pane;
     } else {
         m_paneRow->addWidget(pane, 1);
