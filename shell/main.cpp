@@ -5,6 +5,7 @@
 #include "shell/app/command_line.h"
 #include "shell/app/quorin_app.h"
 #include "shell/app/termination.h"
+#include "shell/frames/form_documents.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
         return 0;
 
     CQuorinApp app;
+    CFormDocuments documents(app);
+    app.SetDocumentManager(&documents);
     QuitOnTerminationSignals();
     // Logging out may end the program before the event loop returns.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, [&app] { app.SaveSettings(); });

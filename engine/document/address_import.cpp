@@ -75,7 +75,7 @@ bool KeepGoodAddresses(const ImportCounts& counts)
         return true;
     return NotifyUser(Sprintf("%ld addresses are too long too import.  Should the %ld good addresses be imported?",
                               counts.tooLong, counts.imported),
-                      MB_YESNO | MB_ICONQUESTION | MB_HELP, ID_IMPORT_TEXT_FILE) == IDYES;
+                      MB_YESNO | MB_ICONQUESTION | MB_HELP, COMMAND_IMPORT_TEXT_FILE) == IDYES;
 }
 
 // The user's date and time format.
@@ -155,7 +155,7 @@ void CQuorinDoc::OnImportTextFile()
     }
     NotifyUser(Sprintf("%ld addresses imported, %ld duplicates (not imported), %ld ignored.  All records are dated %s",
                        counts.imported, counts.duplicates, counts.tooLong, LocalDateTime(importTime)),
-               MB_ICONINFORMATION | MB_HELP, ID_IMPORT_TEXT_FILE);
+               MB_ICONINFORMATION | MB_HELP, COMMAND_IMPORT_TEXT_FILE);
 }
 
 namespace {

@@ -311,7 +311,7 @@ void CQuorinDoc::OnLock()
 {
     if (m_qnDoc.m_bLocked) {
         if (NotifyUser("The form is currently locked, do you wish to unlock the document?.",
-                       MB_YESNO | MB_ICONQUESTION | MB_HELP, ID_LOCK) != IDYES)
+                       MB_YESNO | MB_ICONQUESTION | MB_HELP, COMMAND_LOCK) != IDYES)
             return;
         m_qnDoc.m_bLocked = false;
         SetModifiedFlag();

@@ -32,11 +32,11 @@ public:
     ByteArray m_bytes;
 };
 
-// Command ids that name the help contexts of the document's boxes.
+// Command ids that name the help contexts of the document's boxes; the program's commands carry the same ids.
 enum DocumentCommand : unsigned
 {
-    ID_IMPORT_TEXT_FILE = 32969,
-    ID_LOCK = 32931,
+    COMMAND_IMPORT_TEXT_FILE = 32969,
+    COMMAND_LOCK = 32931,
 };
 
 class CQuorinDoc

@@ -1,9 +1,11 @@
 #include "shell/app/quorin_app.h"
 
+#include "engine/document/quorin_doc.h"
 #include "foundation/errors.h"
 #include "foundation/ui/message_box_notifier.h"
 #include "platform/core/format.h"
 #include "platform/desktop/shell_open.h"
+#include "reports/form_report.h"
 #include "reports/ftp/ftp_dlg.h"
 #include "shell/app/about_dialog.h"
 #include "shell/app/automation.h"
@@ -11,11 +13,12 @@
 #include "shell/app/command_line.h"
 #include "shell/app/commands.h"
 #include "shell/app/document_manager.h"
+#include "shell/app/file_dialogs.h"
 #include "shell/app/help_viewer.h"
 #include "shell/frames/main_frame.h"
+#include "shell/settings/prefs_sheet.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -35,6 +38,7 @@ CQuorinApp::CQuorinApp()
 {
     InitQuorinResources();
     theApp = this;
+    SetEngineHost(this);
 }
 
 CQuorinApp::~CQuorinApp()
@@ -42,6 +46,8 @@ CQuorinApp::~CQuorinApp()
     if (GetUserNotifier() == m_notifier.get())
         SetUserNotifier(nullptr);
     m_mainFrame.reset();
+    if (&GetEngineHost() == this)
+        SetEngineHost(nullptr);
     if (theApp == this)
         theApp = nullptr;
 }
@@ -96,14 +102,10 @@ void CQuorinApp::ExitInstance()
     SaveSettings();
 }
 
-void CQuorinApp::AddDocument(CQuorinDoc* document)
+void CQuorinApp::DocumentClosing(CQuorinDoc& document)
 {
-    m_openDocs.push_back(document);
-}
-
-void CQuorinApp::RemoveDocument(CQuorinDoc* document)
-{
-    std::erase(m_openDocs, document);
+    if (m_monitorStop)
+        m_monitorStop(document);
     QuitWhenUnused();
 }
 
@@ -141,7 +143,52 @@ bool CQuorinApp::OpenDocumentFile(const std::string& path)
 
 bool CQuorinApp::EditSettings(CQuorinDoc* document, int page)
 {
-    return m_settingsSheet && m_settingsSheet(document, page);
+    CPrefs& edited = document ? document->m_qnDoc.m_prefs : m_defaultPrefs;
+    QWidget* parent = m_mainFrame.get();
+    if (document && document->GetWindow())
+        parent = document->GetWindow()->DialogParent();
+    CSettingsSheetServices services;
+    services.help = [this](unsigned context) { Help().ShowContext(context); };
+    if (!::EditSettings(edited, m_defaultPrefs, page, parent, services))
+        return false;
+    // Sections that use the defaults change with them in every form.
+    if (document) {
+        document->SetModifiedFlag();
+    } else {
+        for (CQuorinDoc* open : m_openDocs)
+            open->SetModifiedFlag();
+    }
+    return true;
+}
+
+void CQuorinApp::QuickAdd(CQuorinDoc& document)
+{
+    if (m_quickAdd)
+        m_quickAdd(document);
+    else
+        FeatureNotComplete("Quick Add.");
+}
+
+std::optional<std::string> CQuorinApp::AskOpenFile(const std::string& title, const std::string& filter)
+{
+    return AskFileName(m_mainFrame.get(), FILE_TO_OPEN, title, filter, {});
+}
+
+std::optional<std::string> CQuorinApp::AskSaveFile(const std::string& title, const std::string& filter,
+                                                   const std::string& suggestedName)
+{
+    return AskFileName(m_mainFrame.get(), FILE_TO_SAVE, title, filter, suggestedName);
+}
+
+void CQuorinApp::ShellOpen(const std::string& path)
+{
+    OpenInShell(path);
+}
+
+std::string CQuorinApp::WriteReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
+                                    std::span<const std::uint16_t> questions)
+{
+    return WriteFormReport(document, path, groups, questions);
 }
 
 CHelpViewer& CQuorinApp::Help()
@@ -164,9 +211,8 @@ void CQuorinApp::OnFileNew()
 
 void CQuorinApp::OnFileOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(m_mainFrame.get(), "Open", {}, "Quorin Files (*.qnf)");
-    if (!path.isEmpty())
-        OpenDocumentFile(QFile::encodeName(path).toStdString());
+    if (const std::optional<std::string> path = AskOpenFile("Open", FORM_FILE_FILTER))
+        OpenDocumentFile(*path);
 }
 
 void CQuorinApp::OnDefaultSettings()

@@ -1,9 +1,10 @@
 #pragma once
 // The application: starts the program, holds what every window shares (the application default settings,
 // the monitor's poll settings, the FTP settings, the open form documents, the text zoom and the one monitor
-// window), handles the application's own commands, and writes the settings back at every exit. There is one,
-// theApp, made by main(); nothing below shell/ names it.
+// window), handles the application's own commands, and writes the settings back at every exit. It is the
+// engine's host while it lives. There is one, theApp, made by main(); nothing below shell/ names it.
 
+#include "engine/document/engine_host.h"
 #include "engine/document/prefs.h"
 #include "reports/ftp/ftp_settings.h"
 #include "shell/app/poll_settings.h"
@@ -34,17 +35,18 @@ constexpr unsigned HELP_NO_SETTINGS = 10001;
 constexpr unsigned HELP_SAVING_SETTINGS = 10002;
 constexpr unsigned HELP_FEATURE_NOT_COMPLETE = 10002;
 
-class CQuorinApp
+class CQuorinApp : public EngineHost
 {
 public:
-    // The settings sheet: edits the document's settings, or the application defaults for none, opening on the
-    // page (-1: the last one used). True when closed with OK.
-    using SettingsSheet = std::function<bool(CQuorinDoc* document, int page)>;
+    // The dialog that adds recipients one at a time, installed by the dialog's side.
+    using QuickAddDialog = std::function<void(CQuorinDoc& document)>;
+    // Called when a form document goes away, so that the monitor stops a processing cycle that holds it.
+    using MonitorStop = std::function<void(CQuorinDoc& document)>;
     // Makes the monitor's window; the application puts it into the main frame as the one monitor.
     using MonitorFactory = std::function<QWidget*()>;
 
     CQuorinApp();
-    ~CQuorinApp();
+    ~CQuorinApp() override;
     CQuorinApp(const CQuorinApp&) = delete;
     CQuorinApp& operator=(const CQuorinApp&) = delete;
 
@@ -61,19 +63,30 @@ public:
     bool SaveSettings();
 
     // Form documents join in their constructor and leave in their destructor; the list never owns them.
-    void AddDocument(CQuorinDoc* document);
-    void RemoveDocument(CQuorinDoc* document);
     const std::vector<CQuorinDoc*>& OpenDocuments() const { return m_openDocs; }
 
     void SetDocumentManager(CDocumentManager* manager) { m_documents = manager; }
     CDocumentManager* GetDocumentManager() const { return m_documents; }
-    void SetSettingsSheet(SettingsSheet sheet) { m_settingsSheet = std::move(sheet); }
+    void SetQuickAddDialog(QuickAddDialog dialog) { m_quickAdd = std::move(dialog); }
     void SetMonitorFactory(MonitorFactory factory) { m_monitorFactory = std::move(factory); }
+    void SetMonitorStop(MonitorStop stop) { m_monitorStop = std::move(stop); }
 
     // A new untitled form for an empty path, else the form file; false when nothing was opened.
     bool OpenDocumentFile(const std::string& path);
-    bool EditSettings(CQuorinDoc* document, int page);
-    bool HasSettingsSheet() const { return static_cast<bool>(m_settingsSheet); }
+
+    // The engine's host. The settings sheet edits the document's settings, or the defaults for none; OK marks
+    // the document (for the defaults: every open document) modified.
+    bool EditSettings(CQuorinDoc* document, int page) override;
+    void QuickAdd(CQuorinDoc& document) override;
+    std::optional<std::string> AskOpenFile(const std::string& title, const std::string& filter) override;
+    std::optional<std::string> AskSaveFile(const std::string& title, const std::string& filter,
+                                           const std::string& suggestedName) override;
+    void ShellOpen(const std::string& path) override;
+    std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
+                            std::span<const std::uint16_t> questions) override;
+    void FeatureNotComplete(const std::string& detail) override;
+    void DocumentClosing(CQuorinDoc& document) override;
+
     bool HasMonitor() const { return static_cast<bool>(m_monitorFactory); }
 
     // Started for automation or embedding: no window, and the program ends with its last document.
@@ -110,12 +123,10 @@ public:
     static long GetVariantAgeColor(const CVariant& value);
     // Gives all text of the control the zoomed character size, keeping its selection.
     void ApplyTextSize(QTextEdit& control) const;
-    static void FeatureNotComplete(const std::string& detail);
 
     // The text zoom in percent (75, 100, 125 or 150) and the character height in twips it gives.
     std::int16_t m_zoom = 100;
     std::int32_t m_fontHeight = 200;
-    CPrefs m_defaultPrefs;
     CPollSettings m_pollSettings;
     CFtpSettings m_ftpSettings;
     // The one monitor window, null when it is closed.
@@ -127,10 +138,10 @@ private:
     // An automation start whose last document has gone ends the program.
     void QuitWhenUnused();
 
-    std::vector<CQuorinDoc*> m_openDocs;
     CDocumentManager* m_documents = nullptr;
-    SettingsSheet m_settingsSheet;
+    QuickAddDialog m_quickAdd;
     MonitorFactory m_monitorFactory;
+    MonitorStop m_monitorStop;
     CRecentFileList m_recentFiles;
     bool m_bAutomation = false;
     bool m_bExited = false;

@@ -230,8 +230,11 @@ void CMainFrame::OnSubWindowActivated()
     const bool formMenu = ActiveTarget() != nullptr;
     if (formMenu != m_bFormMenu)
         ShowMenu(formMenu);
-    const QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
     setWindowTitle(active ? QString("%1 - %2").arg(TITLE, active->windowTitle()) : QString(TITLE));
+    // A form saved under a new name renames its window.
+    if (active)
+        connect(active, &QWidget::windowTitleChanged, this, &CMainFrame::OnSubWindowActivated, Qt::UniqueConnection);
     UpdateCommandStates();
 }
 
@@ -241,14 +244,13 @@ bool CMainFrame::CanHandle(int id) const
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
         return m_app.GetDocumentManager() != nullptr;
-    case ID_DEFAULT_SETTINGS:
-        return m_app.HasSettingsSheet();
     case ID_MAIL_AND_PROCESSING:
         return m_app.HasMonitor();
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_ARRANGE:
         return !m_mdiArea->subWindowList().isEmpty();
+    case ID_DEFAULT_SETTINGS:
     case ID_PUBLISH_FTP_DIRECTORY:
     case ID_APP_ABOUT:
     case ID_APP_EXIT:

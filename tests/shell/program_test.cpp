@@ -1,5 +1,6 @@
 // The real program, started as the desktop starts it, on the offscreen platform and the test's own bus.
 
+#include "engine/document/quorin_doc.h"
 #include "shell/app/automation.h"
 #include "shell/app/quorin_app.h"
 #include "tests/support/temp_home.h"
@@ -78,6 +79,11 @@ TEST_F(Program, ASecondStartHandsItsFileToTheRunningProgram)
         CQuorinApp earlier;
         earlier.m_pollSettings.m_nMatchRate = 77;
         ASSERT_TRUE(earlier.SaveSettings());
+        // Forms that open without a word, so that no box waits either.
+        for (const char* name : {"first.qnf", "second.qnf"}) {
+            CQuorinDoc form;
+            ASSERT_TRUE(form.OnSaveDocument(m_home / name));
+        }
     }
     auto first = Start({QString::fromStdString(m_home / "first.qnf")});
     ASSERT_TRUE(WaitForService());

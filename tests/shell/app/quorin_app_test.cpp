@@ -1,9 +1,11 @@
 #include "shell/app/quorin_app.h"
 
+#include "engine/document/quorin_doc.h"
 #include "platform/core/variant.h"
 #include "shell/app/about_dialog.h"
 #include "shell/app/automation.h"
 #include "shell/app/document_manager.h"
+#include "shell/app/file_dialogs.h"
 #include "shell/app/help_viewer.h"
 #include "shell/frames/main_frame.h"
 #include "tests/support/notifications.h"
@@ -70,25 +72,57 @@ TEST(TextSize, AppliesToAllTextAndKeepsTheSelection)
     EXPECT_DOUBLE_EQ(control.document()->defaultFont().pointSizeF(), 12.5);
 }
 
-TEST(Application, FeatureNotCompleteAndTheDocumentList)
+TEST(Application, IsTheEngineHostWithItsDocumentList)
 {
     CNotifications boxes;
-    CQuorinApp::FeatureNotComplete("Importing from databases.");
-    ASSERT_EQ(boxes.m_boxes.size(), 1u);
-    EXPECT_EQ(boxes.m_boxes[0].text, "Sorry, This feature is not yet complete.\nImporting from databases.");
-    EXPECT_EQ(boxes.m_boxes[0].type, MB_ICONINFORMATION | MB_HELP);
-    EXPECT_EQ(boxes.m_boxes[0].helpContext, 10002u);
+    {
+        CQuorinApp app;
+        EXPECT_EQ(theApp, &app);
+        EXPECT_EQ(&GetEngineHost(), &app);
+        GetEngineHost().FeatureNotComplete("Importing from databases.");
+        ASSERT_EQ(boxes.m_boxes.size(), 1u);
+        EXPECT_EQ(boxes.m_boxes[0].text, "Sorry, This feature is not yet complete.\nImporting from databases.");
+        EXPECT_EQ(boxes.m_boxes[0].type, MB_ICONINFORMATION | MB_HELP);
+        EXPECT_EQ(boxes.m_boxes[0].helpContext, 10002u);
 
-    CQuorinApp app;
-    EXPECT_EQ(theApp, &app);
-    int a = 0;
-    int b = 0;
-    auto* first = reinterpret_cast<CQuorinDoc*>(&a);
-    auto* second = reinterpret_cast<CQuorinDoc*>(&b);
-    app.AddDocument(first);
-    app.AddDocument(second);
-    app.RemoveDocument(first);
-    EXPECT_EQ(app.OpenDocuments(), std::vector<CQuorinDoc*>{second});
+        app.m_defaultPrefs.m_formTitle = "Staff survey";
+        std::vector<std::string> stopped;
+        app.SetMonitorStop([&](CQuorinDoc& document) { stopped.push_back(document.GetTitle()); });
+        auto first = std::make_unique<CQuorinDoc>();
+        auto second = std::make_unique<CQuorinDoc>();
+        EXPECT_EQ(first->m_qnDoc.m_prefs.m_formTitle, "Staff survey") << "a new form starts with the defaults";
+        first->SetTitle("first");
+        first.reset();
+        EXPECT_EQ(app.OpenDocuments(), std::vector<CQuorinDoc*>{second.get()});
+        EXPECT_EQ(stopped, std::vector<std::string>{"first"});
+
+        // Quick Add has no dialog until one is installed.
+        app.QuickAdd(*second);
+        ASSERT_EQ(boxes.m_boxes.size(), 2u);
+        EXPECT_EQ(boxes.m_boxes[1].text, "Sorry, This feature is not yet complete.\nQuick Add.");
+        CQuorinDoc* added = nullptr;
+        app.SetQuickAddDialog([&](CQuorinDoc& document) { added = &document; });
+        app.QuickAdd(*second);
+        EXPECT_EQ(added, second.get());
+        app.SetMonitorStop({});
+    }
+    EXPECT_NE(dynamic_cast<CHeadlessEngineHost*>(&GetEngineHost()), nullptr) << "the host goes with the application";
+}
+
+TEST(Application, ConvertsTheEngineFileFilters)
+{
+    const struct
+    {
+        std::string filter;
+        QString qt;
+    } cases[] = {
+        {"Quorin Forms (*.qnf)|*.qnf|All Files (*.*)|*.*||", "Quorin Forms (*.qnf);;All Files (*.*)"},
+        {"Text Files|*.txt;*.csv||", "Text Files (*.txt *.csv)"},
+        {"Pages (*.htm)|*.htm|", "Pages (*.htm)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToQtFileFilter(c.filter), c.qt) << c.filter;
 }
 
 TEST(AboutDialog, OkOrAKeyClosesItTheWebSiteButtonDoesNot)
@@ -261,16 +295,12 @@ TEST(Automation, AHiddenStartEndsWithItsLastDocument)
     EXPECT_FALSE(app.MainFrame()->isVisible());
     EXPECT_EQ(GetUserNotifier(), &boxes) << "no box of its own waits for an answer";
 
-    int a = 0;
-    int b = 0;
-    auto* first = reinterpret_cast<CQuorinDoc*>(&a);
-    auto* second = reinterpret_cast<CQuorinDoc*>(&b);
-    app.AddDocument(first);
-    app.AddDocument(second);
-    app.RemoveDocument(first);
+    auto first = std::make_unique<CQuorinDoc>();
+    auto second = std::make_unique<CQuorinDoc>();
+    first.reset();
     // The event loop ends once the last document has gone; the guard only keeps a fault from hanging the test.
     bool ended = false;
-    QTimer::singleShot(0, [&] { app.RemoveDocument(second); });
+    QTimer::singleShot(0, [&] { second.reset(); });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });

@@ -1,9 +1,11 @@
 #include "shell/frames/main_frame.h"
 
+#include "engine/document/quorin_doc.h"
 #include "shell/app/document_manager.h"
 #include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
 #include "shell/frames/command_target.h"
+#include "shell/settings/prefs_sheet.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
@@ -21,7 +23,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QPushButton>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -329,6 +337,52 @@ TEST_F(MainFrame, F1ShowsTheHelpOfTheHighlightedCommandOrTheFocusedWindow)
     // Elsewhere, the main window's topic.
     EXPECT_EQ(WindowHelpContext(&m_frame), 0x20080u);
     EXPECT_EQ(CHelpViewer::TopicOf(0x20080), "main_window.md");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrame, DefaultSettingsOpensTheSheetOnTheDefaults)
+{
+    m_frame.show();
+    m_frame.UpdateCommandStates();
+    ASSERT_TRUE(m_frame.Action(ID_DEFAULT_SETTINGS)->isEnabled());
+    CQuorinDoc document;
+    QString title;
+    int pages = 0;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = dynamic_cast<CPrefsSheet*>(QApplication::activeModalWidget());
+        if (!sheet) {
+            ADD_FAILURE() << "the sheet is not open";
+            QApplication::closeAllWindows();
+            return;
+        }
+        title = sheet->windowTitle();
+        pages = sheet->PageCount();
+        // The first page is the mail page: a defaults sheet has no form page.
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    m_frame.Action(ID_DEFAULT_SETTINGS)->trigger();
+    EXPECT_TRUE(title.endsWith("Application Default Settings")) << title.toStdString();
+    EXPECT_EQ(pages, 6);
+    EXPECT_TRUE(document.IsModified()) << "new defaults reach every open form";
+}
+
+TEST_F(MainFrame, TheReportOfASavedFormIsWrittenThroughTheApplication)
+{
+    CQuorinDoc document;
+    const std::string form = m_home / "Staff.qnf";
+    ASSERT_TRUE(document.OnSaveDocument(form));
+    document.SetPathName(form);
+    const std::string report = m_home / "staff report.htm";
+    EXPECT_EQ(document.RunReports(report, {}, {}), "");
+    std::ifstream in(report, std::ios::binary);
+    std::stringstream page;
+    page << in.rdbuf();
+    std::string text = page.str();
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(text.find("<html>"), std::string::npos) << text.substr(0, 200);
 }
 
 } // namespace

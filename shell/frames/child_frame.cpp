@@ -1,0 +1,179 @@
+#include "shell/frames/child_frame.h"
+
+#include "engine/document/quorin_doc.h"
+#include "foundation/errors.h"
+#include "platform/core/format.h"
+#include "shell/app/commands.h"
+#include "shell/frames/form_documents.h"
+#include "shell/frames/navigation.h"
+#include "shell/frames/qn_pane.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int VIEW_LIST_WIDTH = 90;
+// The message pane, the counter and the spare pane take room while nothing runs.
+constexpr std::uint32_t IDLE_PANES = 25;
+constexpr const char* LOCKED_ICON = ":/icons/form_locked.svg";
+constexpr const char* UNLOCKED_ICON = ":/icons/form_unlocked.svg";
+
+} // namespace
+
+CChildFrame::CChildFrame(std::unique_ptr<CQuorinDoc> document, CFormDocuments& documents, QWidget* parent)
+    : QWidget(parent), m_document(std::move(document)), m_documents(documents)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_banner = new CCaptionBanner(this);
+    column->addWidget(m_banner);
+    m_paneRow = new QHBoxLayout;
+    m_paneRow->setSpacing(0);
+    m_viewList = new CQNViewList(*m_document, this);
+    m_viewList->setFixedWidth(VIEW_LIST_WIDTH);
+    m_paneRow->addWidget(m_viewList);
+    column->addLayout(m_paneRow, 1);
+    column->addWidget(m_statusBar.Create(this));
+    m_statusBar.PushStatus({}, IDLE_PANES, -1);
+
+    m_document->SetWindow(this);
+    m_document->SwitchPane(PANE_PREVIEW);
+    SetTitle(m_document->GetTitle());
+    m_document->UpdateLockIcon();
+}
+
+CChildFrame::~CChildFrame()
+{
+    m_document->SetWindow(nullptr);
+    m_documents.FrameGone(*this);
+    // A pane may hold the document's record sets; it goes before the document.
+    delete m_pane;
+    m_pane = nullptr;
+}
+
+void CChildFrame::ShowPane(int index)
+{
+    // The editor, the preview and the Data pane are made here as they arrive; until then the empty pane stands.
+    CQNPane* pane = new CQNPaneNull(*m_document, index, this);
+    if (m_pane) {
+        // The layout hands back the item that held the old pane.
+        delete m_paneRow->replaceWidget(m_pane, pane);
+        delete m_pane;
+    } else {
+        m_paneRow->addWidget(pane, 1);
+    }
+    m_pane = pane;
+    m_banner->SetCaption(index, pane->Title(), pane->Description());
+}
+
+void CChildFrame::SetTitle(const std::string& title)
+{
+    setWindowTitle(QString::fromStdString(title));
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->setWindowTitle(windowTitle());
+}
+
+void CChildFrame::SetLockIcon(bool locked)
+{
+    const QIcon icon(locked ? LOCKED_ICON : UNLOCKED_ICON);
+    setWindowIcon(icon);
+    setProperty("locked", locked);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->setWindowIcon(icon);
+}
+
+FrameSize CChildFrame::GetFrameSize() const
+{
+    const QWidget* frame = parentWidget() ? parentWidget() : this;
+    return {frame->width(), frame->height()};
+}
+
+bool CChildFrame::SaveModified()
+{
+    if (!m_document->IsModified())
+        return true;
+    const std::string question = Sprintf("Save changes to %s?", m_document->GetTitle());
+    switch (NotifyUser(question, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDYES:
+        return m_documents.Save(*this, false);
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CChildFrame::OnCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_SAVE:
+        m_documents.Save(*this, false);
+        return true;
+    case ID_FILE_SAVE_AS:
+        m_documents.Save(*this, true);
+        return true;
+    case ID_FILE_CLOSE:
+        if (parentWidget())
+            parentWidget()->close();
+        return true;
+    case ID_LOCK:
+        m_document->OnLock();
+        return true;
+    case ID_IMPORT_SINGLE:
+        m_document->OnImportSingle();
+        return true;
+    case ID_IMPORT_TEXT_FILE:
+        m_document->OnImportTextFile();
+        return true;
+    case ID_IMPORT_DATABASE:
+        m_document->OnImportDatabase();
+        return true;
+    case ID_IMPORT_ADDRESS_BOOK:
+        m_document->OnImportAddressBook();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CChildFrame::OnUpdateCommand(int id, CCommandState& state)
+{
+    switch (id) {
+    case ID_FILE_SAVE:
+        state.m_bEnabled = m_document->CanSave();
+        return true;
+    case ID_FILE_SAVE_AS:
+    case ID_FILE_CLOSE:
+        return true;
+    case ID_LOCK:
+        state.m_text = m_document->GetLockCommandText();
+        return true;
+    case ID_IMPORT_SINGLE:
+    case ID_IMPORT_TEXT_FILE:
+    case ID_IMPORT_DATABASE:
+    case ID_IMPORT_ADDRESS_BOOK:
+        state.m_bEnabled = m_document->CanImport();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Close && !m_bClosed) {
+        if (!SaveModified()) {
+            event->ignore();
+            return true;
+        }
+        m_bClosed = true;
+        m_document->OnCloseDocument();
+    }
+    return QWidget::eventFilter(watched, event);
+}

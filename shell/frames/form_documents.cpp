@@ -1,0 +1,112 @@
+#include "shell/frames/form_documents.h"
+
+#include "engine/document/quorin_doc.h"
+#include "platform/core/format.h"
+#include "shell/app/quorin_app.h"
+#include "shell/frames/automation_document.h"
+#include "shell/frames/child_frame.h"
+#include "shell/frames/main_frame.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr int FRAME_WIDTH = 640;
+constexpr int FRAME_HEIGHT = 480;
+
+} // namespace
+
+CFormDocuments::~CFormDocuments()
+{
+    if (m_app.GetDocumentManager() == this)
+        m_app.SetDocumentManager(nullptr);
+    const std::vector<CChildFrame*> frames = m_frames;
+    for (CChildFrame* frame : frames) {
+        // The operator has been asked about unsaved changes; what is left is the window's state.
+        frame->Document().OnCloseDocument();
+        delete frame->parentWidget();
+    }
+}
+
+CQuorinDoc* CFormDocuments::NewDocument()
+{
+    auto document = std::make_unique<CQuorinDoc>();
+    if (!document->OnNewDocument())
+        return nullptr;
+    return &ShowInFrame(std::move(document))->Document();
+}
+
+CQuorinDoc* CFormDocuments::OpenDocument(const std::string& path)
+{
+    for (CChildFrame* frame : m_frames) {
+        if (frame->Document().GetPathName() == path) {
+            if (auto* window = qobject_cast<QMdiSubWindow*>(frame->parentWidget()))
+                m_app.MainFrame()->MdiArea()->setActiveSubWindow(window);
+            return &frame->Document();
+        }
+    }
+    auto document = std::make_unique<CQuorinDoc>();
+    // A file that cannot be read has been reported, and stays as it was.
+    if (!document->OnOpenDocument(path))
+        return nullptr;
+    return &ShowInFrame(std::move(document))->Document();
+}
+
+CChildFrame* CFormDocuments::ShowInFrame(std::unique_ptr<CQuorinDoc> document)
+{
+    QMdiArea* area = m_app.MainFrame() ? m_app.MainFrame()->MdiArea() : nullptr;
+    auto* window = new QMdiSubWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* frame = new CChildFrame(std::move(document), *this);
+    window->setWidget(frame);
+    window->installEventFilter(frame);
+    m_frames.push_back(frame);
+    frame->SetTitle(frame->Document().GetTitle());
+    frame->Document().UpdateLockIcon();
+    window->resize(FRAME_WIDTH, FRAME_HEIGHT);
+    if (area)
+        area->addSubWindow(window);
+    window->show();
+    return frame;
+}
+
+QObject* CFormDocuments::CreateAutomationDocument()
+{
+    return new CAutomationDocument;
+}
+
+bool CFormDocuments::SaveAllModified()
+{
+    return std::all_of(m_frames.begin(), m_frames.end(), [](CChildFrame* frame) { return frame->SaveModified(); });
+}
+
+void CFormDocuments::TextSizeChanged()
+{
+    // The views that show text in the zoom are the editor, the previews and the grid; none is there yet.
+}
+
+std::string CFormDocuments::DescribeDocument(const CQuorinDoc& document)
+{
+    return Sprintf("Name='%s'  State = %ld Doc='%lx'\n", document.GetTitle(),
+                   static_cast<long>(document.m_qnDoc.m_bLocked ? 1 : 0),
+                   static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&document)));
+}
+
+bool CFormDocuments::Save(CChildFrame& frame, bool asNew)
+{
+    CQuorinDoc& document = frame.Document();
+    const std::string before = document.GetPathName();
+    const bool saved = asNew ? document.OnFileSaveAs() : document.DoFileSave();
+    if (saved && document.GetPathName() != before)
+        m_app.RecentFiles().Add(document.GetPathName());
+    return saved;
+}
+
+void CFormDocuments::FrameGone(CChildFrame& frame)
+{
+    std::erase(m_frames, &frame);
+}

@@ -1,0 +1,276 @@
+#include "shell/frames/child_frame.h"
+
+#include "engine/document/quorin_doc.h"
+#include "foundation/ui/qt_text.h"
+#include "shell/app/automation.h"
+#include "shell/app/commands.h"
+#include "shell/app/quorin_app.h"
+#include "shell/frames/form_documents.h"
+#include "shell/frames/main_frame.h"
+#include "shell/frames/navigation.h"
+#include "shell/frames/qn_pane.h"
+#include "shell/settings/prefs_sheet.h"
+#include "tests/support/notifications.h"
+#include "tests/support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+// Stands in for the desktop: takes what would be opened.
+class COpened : public QObject
+{
+    Q_OBJECT
+public:
+    std::vector<QUrl> m_urls;
+public slots:
+    void Open(const QUrl& url) { m_urls.push_back(url); }
+};
+
+class FormWindow : public ::testing::Test
+{
+protected:
+    FormWindow()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(m_home / "config"));
+        m_app.SetDocumentManager(&m_documents);
+        m_frame.show();
+    }
+
+    CChildFrame& Window(const CQuorinDoc& document) const
+    {
+        for (CChildFrame* frame : m_documents.Frames())
+            if (&frame->Document() == &document)
+                return *frame;
+        throw std::runtime_error("no window");
+    }
+
+    void ClickItem(CChildFrame& window, int item)
+    {
+        CQNViewList& list = window.ViewList();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(item, 0)).center());
+    }
+
+    // Runs the actions on the settings sheet that the call opens; they end by closing it.
+    void WithSheet(const std::function<void(CPrefsSheet&)>& actions, const std::function<void()>& call)
+    {
+        QTimer::singleShot(0, [&] {
+            auto* sheet = dynamic_cast<CPrefsSheet*>(QApplication::activeModalWidget());
+            if (!sheet) {
+                ADD_FAILURE() << "the sheet is not open";
+                return;
+            }
+            actions(*sheet);
+        });
+        call();
+    }
+
+    CTempHome m_home;
+    CNotifications m_boxes;
+    CQuorinApp m_app;
+    CFormDocuments m_documents{m_app};
+    CMainFrame& m_frame = m_app.CreateMainFrame();
+};
+
+TEST_F(FormWindow, ANewFormOpensInItsWindowOnThePreview)
+{
+    m_frame.OnCommand(ID_FILE_NEW);
+    ASSERT_EQ(m_app.OpenDocuments().size(), 1u);
+    CQuorinDoc& document = *m_app.OpenDocuments().front();
+    CChildFrame& window = Window(document);
+    EXPECT_EQ(document.GetWindow(), &window);
+    EXPECT_EQ(m_frame.MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(window.parentWidget()->windowTitle(), "Untitled");
+    ASSERT_NE(window.CurrentPane(), nullptr);
+    EXPECT_EQ(window.CurrentPane()->Index(), PANE_PREVIEW);
+    EXPECT_EQ(window.ViewList().currentRow(), 0) << "the list starts on Edit";
+    EXPECT_EQ(window.ViewList().count(), 5);
+    EXPECT_EQ(window.GetStatusBar(), &window.StatusBar());
+    EXPECT_FALSE(window.property("locked").toBool());
+
+    // The empty pane stands for the editor and the Data pane until they exist.
+    for (int item : {PANE_DATA, PANE_EDIT}) {
+        ClickItem(window, item);
+        ASSERT_NE(window.CurrentPane(), nullptr);
+        EXPECT_EQ(window.CurrentPane()->Index(), item);
+        EXPECT_NE(dynamic_cast<CQNPaneNull*>(window.CurrentPane()), nullptr);
+    }
+}
+
+TEST_F(FormWindow, SettingsOpensTheDocumentsSheetAndReportsTheReport)
+{
+    CQuorinDoc& document = *m_documents.NewDocument();
+    CChildFrame& window = Window(document);
+    CQNPane* pane = window.CurrentPane();
+
+    QString title;
+    WithSheet(
+        [&](CPrefsSheet& sheet) {
+            title = sheet.windowTitle();
+            QTest::mouseClick(sheet.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        },
+        [&] { ClickItem(window, PANE_SETTINGS); });
+    EXPECT_TRUE(title.endsWith("Document Settings")) << title.toStdString();
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(window.CurrentPane(), pane) << "the settings leave the pane as it was";
+
+    COpened opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    document.m_qnDoc.m_prefs.m_localReportLocation = m_home / "report.htm";
+    ClickItem(window, PANE_REPORTS);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(std::filesystem::exists(m_home / "report.htm"));
+    ASSERT_EQ(opened.m_urls.size(), 1u);
+    EXPECT_EQ(opened.m_urls[0], QUrl::fromLocalFile(QString::fromStdString(m_home / "report.htm")));
+}
+
+TEST_F(FormWindow, SaveAsCloseAndOpenAgain)
+{
+    CQuorinDoc& document = *m_documents.NewDocument();
+    document.SetModifiedFlag();
+    const std::string path = m_home / "Staff.qnf";
+
+    // The save dialog answers with the path.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no save dialog";
+            return;
+        }
+        EXPECT_EQ(dialog->windowTitle(), "Save As");
+        dialog->selectFile(QString::fromStdString(m_home / "Staff"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    m_frame.OnCommand(ID_FILE_SAVE_AS);
+    EXPECT_TRUE(std::filesystem::exists(path)) << "the extension is added";
+    EXPECT_EQ(document.GetPathName(), path);
+    EXPECT_EQ(m_app.RecentFiles().Files().front(), path);
+    EXPECT_EQ(Window(document).parentWidget()->windowTitle(), "Staff.qnf");
+    EXPECT_EQ(m_frame.windowTitle(), "Quorin - Staff.qnf");
+
+    // Closing asks about unsaved changes; Cancel keeps the window.
+    document.SetModifiedFlag();
+    m_boxes.Answer(IDCANCEL);
+    m_frame.OnCommand(ID_FILE_CLOSE);
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes.m_boxes[0].text, "Save changes to Staff.qnf?");
+    EXPECT_EQ(m_documents.Frames().size(), 1u);
+    m_boxes.Answer(IDNO);
+    m_frame.OnCommand(ID_FILE_CLOSE);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_documents.Frames().empty());
+    EXPECT_TRUE(m_app.OpenDocuments().empty());
+
+    // Opened again, and a second open only brings its window forward.
+    ASSERT_TRUE(m_app.OpenDocumentFile(path));
+    ASSERT_TRUE(m_app.OpenDocumentFile(path));
+    EXPECT_EQ(m_documents.Frames().size(), 1u);
+    EXPECT_EQ(m_app.OpenDocuments().front()->GetTitle(), "Staff.qnf");
+}
+
+TEST_F(FormWindow, AFileThatCannotBeReadIsReportedAndLeftAlone)
+{
+    const std::string path = m_home / "broken.qnf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "not a form";
+    }
+    EXPECT_FALSE(m_app.OpenDocumentFile(path));
+    EXPECT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_TRUE(m_documents.Frames().empty());
+    EXPECT_TRUE(m_app.OpenDocuments().empty());
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "not a form");
+}
+
+TEST_F(FormWindow, LockFromTheFormMenuChangesTheIconAndTheCommand)
+{
+    CQuorinDoc& document = *m_documents.NewDocument();
+    ASSERT_TRUE(document.OnSaveDocument(m_home / "Staff.qnf"));
+    document.SetPathName(m_home / "Staff.qnf");
+    CChildFrame& window = Window(document);
+    m_frame.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
+    m_frame.UpdateCommandStates();
+    EXPECT_EQ(m_frame.Action(ID_LOCK)->text(), "Lock Document");
+
+    m_frame.Action(ID_LOCK)->trigger();
+    EXPECT_TRUE(document.m_qnDoc.m_bLocked);
+    EXPECT_TRUE(window.property("locked").toBool());
+    EXPECT_EQ(m_frame.Action(ID_LOCK)->text(), "Unlock Document");
+    EXPECT_EQ(window.CurrentPane()->Index(), PANE_EDIT);
+
+    m_boxes.Answer(IDYES);
+    m_frame.Action(ID_LOCK)->trigger();
+    EXPECT_FALSE(document.m_qnDoc.m_bLocked);
+    EXPECT_FALSE(window.property("locked").toBool());
+}
+
+TEST_F(FormWindow, AnAutomationClientOpensAFormAndWritesItsReport)
+{
+    const std::string form = m_home / "Staff.qnf";
+    {
+        CQuorinDoc saved;
+        ASSERT_TRUE(saved.OnSaveDocument(form));
+    }
+    CAutomationServer server(m_app);
+    ASSERT_TRUE(server.Register());
+    QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "form client");
+    auto call = [&](const QString& path, const char* interface, const char* method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(CAutomationServer::SERVICE, path, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = client.asyncCall(message);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 10000));
+        EXPECT_FALSE(pending.isError()) << method << ": " << pending.error().message().toStdString();
+        return pending.reply();
+    };
+
+    const QDBusMessage created = call(CAutomationServer::PATH, "com.kestrane.Quorin", "CreateDocument", {});
+    ASSERT_EQ(created.arguments().size(), 1);
+    const QString path = created.arguments()[0].value<QDBusObjectPath>().path();
+    EXPECT_EQ(m_app.OpenDocuments().size(), 1u);
+    EXPECT_TRUE(m_documents.Frames().empty()) << "an automation form has no window";
+
+    constexpr const char* DOCUMENT = "com.kestrane.Quorin.Document";
+    const QDBusMessage opened = call(path, DOCUMENT, "Open", {QString::fromStdString(form)});
+    ASSERT_EQ(opened.arguments().size(), 1);
+    EXPECT_TRUE(opened.arguments()[0].toBool());
+    EXPECT_EQ(m_app.OpenDocuments().front()->GetTitle(), "Staff.qnf");
+
+    const std::string report = m_home / "report.htm";
+    const QVariantList none;
+    const QDBusMessage written = call(path, DOCUMENT, "RunReports",
+                                      {QString::fromStdString(report), QVariant::fromValue(none),
+                                       QVariant::fromValue(QVariantList{QVariant::fromValue(QDBusVariant(3))})});
+    ASSERT_EQ(written.arguments().size(), 1);
+    EXPECT_EQ(written.arguments()[0].toString(), "");
+    EXPECT_TRUE(std::filesystem::exists(report));
+
+    call(path, DOCUMENT, "Release", {});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_app.OpenDocuments().empty(); }, 10000));
+    QDBusConnection::disconnectFromBus("form client");
+}
+
+} // namespace
+
+#include "form_window_test.moc"
