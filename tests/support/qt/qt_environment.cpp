@@ -1,5 +1,5 @@
 // One QApplication for the whole test program, made before the first test and gone after the last; the
-// tests run on the offscreen platform.
+// tests run on the offscreen platform. Test programs of widgets add this file to their sources.
 
 #include <QApplication>
 
@@ -22,7 +22,7 @@ public:
 
 private:
     int m_argc = 1;
-    char m_name[16] = "test_foundation";
+    char m_name[16] = "quorin-tests";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_application;
 };
