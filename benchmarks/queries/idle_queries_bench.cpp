@@ -5,6 +5,8 @@
 #include "engine/document/quorin_doc.h"
 #include "platform/core/format.h"
 
+#include "benchmarks/support/fastest_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -132,26 +134,6 @@ void PlainScan(benchmark::State& state)
 
 BENCHMARK(IdleQueries)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(PlainScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-// Keeps the fastest repetition of each benchmark.
-class CFastestReporter : public benchmark::ConsoleReporter
-{
-public:
-    CFastestReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime();
-            if (!m_fastest.count(name) || time < m_fastest[name])
-                m_fastest[name] = time;
-        }
-    }
-    std::map<std::string, double> m_fastest;
-};
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include "platform/core/format.h"
 #include "reports/report_generator.h"
 
+#include "benchmarks/support/fastest_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -366,26 +368,6 @@ BENCHMARK(BareQueries)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetition
 BENCHMARK(RecountMakingTheIndex)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(Recount)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(NothingChanged)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-
-// Keeps the fastest repetition of each benchmark.
-class CFastestReporter : public benchmark::ConsoleReporter
-{
-public:
-    CFastestReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime();
-            if (!m_fastest.count(name) || time < m_fastest[name])
-                m_fastest[name] = time;
-        }
-    }
-    std::map<std::string, double> m_fastest;
-};
 
 } // namespace
 
