@@ -7,6 +7,7 @@
 #include "platform/database/dao_recordset.h"
 
 #include "benchmarks/support/fastest_reporter.h"
+#include "engine/database/data_schema.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -24,41 +25,15 @@ constexpr int ROWS = 100000;
 // Through the record set it may take at most this many times as long as the floor.
 constexpr double GOAL = 2.0;
 
-const DaoFieldDef DATA_FIELDS[] = {
-    {"e_Id", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true},
-    {"e_Action", DAO_LONG},
-    {"e_ErrNo", DAO_LONG},
-    {"e_ActionDone", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_DataGood", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_Preview", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_WWW", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_New", DAO_BOOLEAN, 0, 0, 0, true},
-    {"e_RspWdMatch", DAO_DOUBLE},
-    {"e_Dt", DAO_DATE},
-    {"e_Addr", DAO_TEXT, 120},
-    {"e_Subject", DAO_TEXT, 80},
-    {"e_Name", DAO_TEXT, 40},
-    {"e_CntRem", DAO_LONG},
-    {"e_CntVerify", DAO_LONG},
-    {"e_CntRecv", DAO_LONG},
-    {"e_CntSent", DAO_LONG},
-    {"e_Misc", DAO_MEMO},
-    {"e_User", DAO_TEXT, 20},
-    {"e_Datamap", DAO_LONG_BINARY},
-    {"e_Message", DAO_MEMO},
-    {""},
-};
-
-const DaoIndexDef DATA_INDEXES[] = {
-    {"e_Action", "e_Action"},
-    {"e_DataGood", "e_DataGood"},
-    {"e_ActionDone", "e_ActionDone"},
-    {"e_Addr", "e_Addr"},
-    {"e_Id", "e_Id"},
-    {"e_Dt", "e_Dt"},
-    {"e_ErrNo", "e_ErrNo"},
-    {""},
-};
+// The fixed columns of a form's Data table, as the engine defines them.
+std::vector<DaoFieldDef> DataFields()
+{
+    std::vector<DaoFieldDef> fields;
+    for (const DataFieldDef& fixed : DATA_FIXED_FIELDS)
+        fields.push_back(fixed.field);
+    fields.push_back({""});
+    return fields;
+}
 
 // The 20 bound columns of a Data row.
 class CDataRows : public CDaoRecordset
@@ -123,7 +98,7 @@ std::string FreshDatabase(const char* name)
     std::filesystem::remove(path);
     CDaoDatabase database;
     database.Create(path);
-    if (!DaoCreateTable(database, "Data", DATA_FIELDS, DATA_INDEXES))
+    if (!DaoCreateTable(database, "Data", DataFields().data(), DATA_INDEXES))
         std::abort();
     return path;
 }

@@ -144,7 +144,7 @@ TEST_F(SchemaHelpers, RestructuringKeepsRowsAndLeavesABackup)
     EXPECT_EQ(Column("Data", "e_Addr"), (std::vector<std::string>{"a@example.org", "b@example.org"}));
     EXPECT_EQ(Column("DataBACK", "e_Addr"), (std::vector<std::string>{"a@example.org", "b@example.org"}));
 
-    ASSERT_TRUE(DaoRestructureTable(m_database, "Data", DATA_FIELDS_WITH_ANSWER, DATA_INDEXES));
+    ASSERT_TRUE(DaoRestructureTable(m_database, "Data", DataFieldsWithAnswer(), DATA_INDEXES));
     EXPECT_EQ(FieldCount("Data"), 22);
     EXPECT_EQ(Column("Data", "Q1"), (std::vector<std::string>{"null", "null"})) << "a new column starts empty";
     EXPECT_EQ(Column("Data", "e_Id"), (std::vector<std::string>{"1", "2"}));
@@ -183,7 +183,7 @@ TEST_F(SchemaHelpers, AnIdIsNotGivenOutAgainAfterARestructure)
     ASSERT_TRUE(DaoCreateTable(m_database, "Data", DATA_FIELDS, DATA_INDEXES));
     AddRows({"a@example.org", "b@example.org", "c@example.org"});
     m_database.Execute("DELETE FROM Data WHERE e_Id >= 2");
-    ASSERT_TRUE(DaoRestructureTable(m_database, "Data", DATA_FIELDS_WITH_ANSWER, DATA_INDEXES));
+    ASSERT_TRUE(DaoRestructureTable(m_database, "Data", DataFieldsWithAnswer(), DATA_INDEXES));
     ASSERT_TRUE(DaoRestructureTable(m_database, "Data", DATA_FIELDS, DATA_INDEXES));
     AddRows({"d@example.org"});
     EXPECT_EQ(Column("Data", "e_Id"), (std::vector<std::string>{"1", "4"}));
@@ -201,7 +201,7 @@ TEST_F(SchemaHelpers, AFailedRestructureLeavesTheOldTableWhole)
         if (sql == "ALTER TABLE \"DataTEMP\" RENAME TO \"Data\"")
             throw CDaoException(DAO_ERROR_DISK_IO, "The disk failed.");
     });
-    EXPECT_FALSE(DaoRestructureTable(m_database, "Data", DATA_FIELDS_WITH_ANSWER, DATA_INDEXES));
+    EXPECT_FALSE(DaoRestructureTable(m_database, "Data", DataFieldsWithAnswer(), DATA_INDEXES));
     m_database.SetBeforeWriteHook({});
     ASSERT_EQ(m_notes.m_boxes.size(), 1U);
     EXPECT_EQ(m_notes.m_boxes[0].text, "Couldn't open database--Exception: The disk failed.. While Renaming DataTEMP");
@@ -222,7 +222,7 @@ TEST_F(SchemaHelpers, AFailedRestructureLeavesTheOldTableWhole)
     EXPECT_FALSE(DaoTableExists(m_database, "DataTEMP"));
 
     // Afterwards the table restructures as usual.
-    EXPECT_TRUE(DaoRestructureTable(m_database, "Data", DATA_FIELDS_WITH_ANSWER, DATA_INDEXES));
+    EXPECT_TRUE(DaoRestructureTable(m_database, "Data", DataFieldsWithAnswer(), DATA_INDEXES));
     EXPECT_EQ(Column("Data", "e_Addr"), (std::vector<std::string>{"a@example.org", "b@example.org"}));
 }
 
@@ -242,7 +242,7 @@ TEST_F(SchemaHelpers, ACrashDuringARestructureLeavesTheOldTableWhole)
                 if (sql == crashAt)
                     raise(SIGKILL);
             });
-            DaoRestructureTable(database, "Data", DATA_FIELDS_WITH_ANSWER, DATA_INDEXES);
+            DaoRestructureTable(database, "Data", DataFieldsWithAnswer(), DATA_INDEXES);
             _exit(0);
         }
         int status = 0;
