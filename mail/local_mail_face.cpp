@@ -138,3 +138,23 @@ void ReportLocalMailError(const CMailService& service, const CMailSystemError& e
         code = LOCAL_MAIL_NOT_FOUND;
     ReportLocalMailError(service, code, error.m_source, error.m_description);
 }
+
+void SendThroughMailbox(const CMailService& service, CLocalMailbox& mailbox, QWidget* parent, OutgoingMail mail,
+                        CMailMessage& message, bool interactive)
+{
+    try {
+        if (interactive) {
+            if (!ConfirmInteractiveSend(parent, mail))
+                throw CMailSystemError(CMailSystemError::SEND, service.GetName(), "cancelled");
+            AddressEntry chosen;
+            if (mailbox.Resolve(mail.toAddress, chosen) != CLocalMailbox::Resolution::RESOLVED)
+                throw CMailSystemError(CMailSystemError::SEND, mail.toAddress, "unknown recipient");
+            mail.toAddress = chosen.address;
+            mail.toName = chosen.name;
+        }
+        mailbox.Send(mail);
+    } catch (const CMailSystemError& error) {
+        message.m_errorCode = MAIL_FAILURE;
+        ReportLocalMailError(service, error);
+    }
+}

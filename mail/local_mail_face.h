@@ -38,3 +38,8 @@ enum LocalMailCode : long
 [[noreturn]] void ReportLocalMailError(const CMailService& service, const CMailSystemError& error);
 [[noreturn]] void ReportLocalMailError(const CMailService& service, long code, const std::string& source,
                                        const std::string& description);
+
+// Sends a composed mail through the mailbox; an interactive send first shows the send dialog and resolves the
+// recipient the user typed. A failure marks the message failed and is thrown as the transport's error.
+void SendThroughMailbox(const CMailService& service, CLocalMailbox& mailbox, QWidget* parent, OutgoingMail mail,
+                        CMailMessage& message, bool interactive);

@@ -117,22 +117,9 @@ bool CMailService_CDO::SendMessage(CMailMessage& message, bool interactive)
         message.m_errorCode = MAIL_UNKNOWN_RECIPIENT;
         return false;
     }
-    OutgoingMail mail = MakeOutgoing(message, m_settings.m_address, resolved.address, resolved.name);
-    try {
-        if (interactive) {
-            if (!ConfirmInteractiveSend(m_parent, mail))
-                throw CMailSystemError(CMailSystemError::SEND, GetName(), "cancelled");
-            AddressEntry chosen;
-            if (m_session->Resolve(mail.toAddress, chosen) != CLocalMailbox::Resolution::RESOLVED)
-                throw CMailSystemError(CMailSystemError::SEND, mail.toAddress, "unknown recipient");
-            mail.toAddress = chosen.address;
-            mail.toName = chosen.name;
-        }
-        m_session->Send(mail);
-    } catch (const CMailSystemError& error) {
-        message.m_errorCode = MAIL_FAILURE;
-        ReportLocalMailError(*this, error);
-    }
+    SendThroughMailbox(*this, *m_session, m_parent,
+                       MakeOutgoing(message, m_settings.m_address, resolved.address, resolved.name), message,
+                       interactive);
     return true;
 }
 

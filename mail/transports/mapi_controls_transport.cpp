@@ -113,21 +113,8 @@ bool CMailService_MAPICtrl::SendMessage(CMailMessage& message, bool interactive)
             return false;
         }
     }
-    OutgoingMail mail = MakeOutgoing(message, m_settings.m_address, resolved.address, resolved.name);
-    try {
-        if (interactive) {
-            if (!ConfirmInteractiveSend(m_parent, mail))
-                throw CMailSystemError(CMailSystemError::SEND, GetName(), "cancelled");
-            AddressEntry chosen;
-            if (m_session->Resolve(mail.toAddress, chosen) != CLocalMailbox::Resolution::RESOLVED)
-                throw CMailSystemError(CMailSystemError::SEND, mail.toAddress, "unknown recipient");
-            mail.toAddress = chosen.address;
-            mail.toName = chosen.name;
-        }
-        m_session->Send(mail);
-    } catch (const CMailSystemError& error) {
-        message.m_errorCode = MAIL_FAILURE;
-        ReportLocalMailError(*this, error);
-    }
+    SendThroughMailbox(*this, *m_session, m_parent,
+                       MakeOutgoing(message, m_settings.m_address, resolved.address, resolved.name), message,
+                       interactive);
     return true;
 }
