@@ -7,7 +7,8 @@
 // Its jobs live in files of their own: qn_doc.cpp (settings, names, paths, database, errors),
 // qn_doc_queries.cpp (the queries on Data), engine/database/create_database.cpp (building the database),
 // engine/processing/message_composer.cpp and placeholders.cpp (composing messages), reply_parser.cpp (reading
-// a reply), engine/web/web_form.cpp (the web form page).
+// a reply), qn_doc_processing.cpp (the steps of a processing cycle), record_parser.cpp (a stored reply into its
+// row), engine/web/web_form.cpp (the web form page).
 
 #include "engine/database/data_set.h"
 #include "engine/document/prefs.h"
@@ -24,6 +25,8 @@
 
 class CMailMessage;
 class CMessageSpan;
+class CQNFormKey;
+class Progress;
 class CQNParseInfo;
 class CQuorinDoc;
 class RichText;
@@ -120,6 +123,40 @@ public:
     std::optional<std::string> CreateWebForm(const std::string& subject, CQNDataSet* record);
     // Compares a reply with the form and finds the answers in it (engine/processing/reply_parser.h).
     bool ParseReply(std::string_view reply, CQNParseInfo& result, RichText* view = nullptr);
+
+    // The steps of one processing cycle for a locked form, in the order the cycle takes them: StoreIncoming for
+    // each reply routed to the form, CheckReminders, ParsePending, then OpenSendQuery and, for each due message,
+    // MergeNext, the transport's send and MarkSent, and CloseQuery at the end or when the cycle stops. Each step
+    // throws CKSException with the text that ends the cycle.
+
+    // The result of storing a reply: the row's error text (empty when it parsed) and the confidence, -1 when none.
+    struct StoredReply
+    {
+        std::string statusText;
+        std::int32_t confidence = -1;
+    };
+    // Stores a received message in the row its key names (the key's record id becomes 0 for a key that is not
+    // good) or in a new row, and parses it; the row is committed before this returns.
+    StoredReply StoreIncoming(const CMailMessage& message, CQNFormKey& key);
+    // Turns the rows whose reminder is due into reminders.
+    void CheckReminders(Progress* progress);
+    // Parses again the rows marked for it.
+    void ParsePending(Progress* progress);
+    // Opens the processing record set on the rows due to be sent.
+    bool OpenSendQuery();
+    // Composes the next due row's message, leaving the row in edit mode for MarkSent; false when none is left.
+    bool MergeNext(CMailMessage& message);
+    // Books the send result of the message that MergeNext composed, and moves on.
+    void MarkSent(const CMailMessage& message);
+    // Closes the processing record set when it is open.
+    void CloseQuery();
+
+    // Parses the stored message of the row in edit mode into its response columns, and sets its confidence,
+    // action and error; the row's e_DataGood.
+    bool ParseRecord(CQNDataSet& record);
+    // Sets the response columns of the row in edit mode to Null, except those of questions that keep their
+    // answer; clears the row's parse result too when asked.
+    bool ClearDataFields(bool clearParseInfo, CQNDataSet& record);
 
     CQuorinDoc* GetOwner() const { return m_pOwner; }
 

@@ -59,17 +59,25 @@ CChildFrame::~CChildFrame()
 
 void CChildFrame::ShowPane(int index)
 {
-    // The editor, the preview and the Data pane are made here as they arrive; until then the empty pane stands.
-    CQNPane* pane = new CQNPaneNull(*m_document, index, this);
+    std::unique_ptr<CQNPane> pane = CreatePane(*m_document, index, this);
+    // A pane that cannot be made gives way to the preview, and that to the empty pane.
+    if (!pane && index != PANE_PREVIEW)
+        pane = CreatePane(*m_document, PANE_PREVIEW, this);
+    if (!pane)
+        pane = CreatePane(*m_document, -1, this);
     if (m_pane) {
         // The layout hands back the item that held the old pane.
-        delete m_paneRow->replaceWidget(m_pane, pane);
+        delete m_paneRow->replaceWidget(m_pane, pane.get());
         delete m_pane;
     } else {
-        m_paneRow->addWidget(pane, 1);
+        m_paneRow->addWidget(pane.get(), 1);
     }
-    m_pane = pane;
-    m_banner->SetCaption(index, pane->Title(), pane->Description());
+    m_pane = pane.release();
+    m_banner->SetCaption(index, m_pane->Title(), m_pane->Description());
+    m_pane->show();
+    m_pane->Refresh();
+    if (QWidget* view = m_pane->PaneView())
+        view->setFocus(Qt::OtherFocusReason);
 }
 
 void CChildFrame::SetTitle(const std::string& title)
@@ -111,6 +119,8 @@ bool CChildFrame::SaveModified()
 
 bool CChildFrame::OnCommand(int id)
 {
+    if (m_pane && m_pane->OnCommand(id))
+        return true;
     switch (id) {
     case ID_FILE_SAVE:
         m_documents.Save(*this, false);
@@ -144,6 +154,8 @@ bool CChildFrame::OnCommand(int id)
 
 bool CChildFrame::OnUpdateCommand(int id, CCommandState& state)
 {
+    if (m_pane && m_pane->OnUpdateCommand(id, state))
+        return true;
     switch (id) {
     case ID_FILE_SAVE:
         state.m_bEnabled = m_document->CanSave();

@@ -1,0 +1,112 @@
+#include "shell/frames/pane_dialog_bar.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QColor BAND_COLOR(0x80, 0x80, 0x80);
+const QColor STRIP_COLOR(0xC0, 0xC0, 0xC0);
+const QColor CAPTION_COLOR(0xFF, 0xFF, 0xFF);
+constexpr int BAND_PIXELS = 17;
+constexpr int CONTROL_GAP = 3;
+constexpr int LARGE_GAP = 5;
+constexpr int SMALL_GAP = 15;
+constexpr int STRIP_WIDTH = 3;
+constexpr int CAPTION_INDENT = 5;
+constexpr int LARGE_FONT_PIXELS = 18;
+constexpr int SMALL_FONT_PIXELS = 14;
+
+QFont CaptionFont(int pixels)
+{
+    QFont font("Arial Black");
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(QFont::Normal);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+CPaneDialogBar::CPaneDialogBar(QWidget* parent) : QWidget(parent)
+{
+    m_lines = new QVBoxLayout(this);
+    m_lines->setContentsMargins(0, 0, 0, CONTROL_GAP);
+    m_lines->setSpacing(0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+int CPaneDialogBar::Scaled(int pixels) const
+{
+    return pixels * logicalDpiY() / 96;
+}
+
+int CPaneDialogBar::BandHeight() const
+{
+    // The band grows with the font, so a larger caption still fits.
+    const QFontMetrics metrics(CaptionFont(Scaled(LARGE_FONT_PIXELS)));
+    return std::max(Scaled(BAND_PIXELS), metrics.height());
+}
+
+void CPaneDialogBar::AddLine()
+{
+    auto* line = new QWidget(this);
+    m_current = new QHBoxLayout(line);
+    m_current->setContentsMargins(0, BandHeight() + CONTROL_GAP, 0, 0);
+    m_current->setSpacing(0);
+    m_current->addStretch(1);
+    m_lines->addWidget(line);
+    m_lineWidgets.push_back(line);
+}
+
+void CPaneDialogBar::AddLabel(const std::string& caption, bool small, int width, QWidget* control)
+{
+    if (!m_current)
+        AddLine();
+    Label label{caption, small, static_cast<int>(m_lineWidgets.size()) - 1, width, control, 0};
+    if (control) {
+        control->setParent(m_lineWidgets.back());
+        auto* column = new QHBoxLayout;
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(control, 0, Qt::AlignLeft | Qt::AlignTop);
+        column->addSpacing(Scaled(small ? SMALL_GAP : LARGE_GAP));
+        // Before the stretch that closes the line.
+        m_current->insertLayout(m_current->count() - 1, column);
+        const QFontMetrics metrics(CaptionFont(Scaled(small ? SMALL_FONT_PIXELS : LARGE_FONT_PIXELS)));
+        const int captionWidth = metrics.horizontalAdvance(QString::fromStdString(caption)) + 2 * CAPTION_INDENT;
+        control->setMinimumWidth(std::max(control->minimumWidth(), std::min(captionWidth, Scaled(width))));
+    }
+    m_labels.push_back(std::move(label));
+}
+
+void CPaneDialogBar::AddCaption(const std::string& caption, bool small, int x, int width)
+{
+    if (!m_current)
+        AddLine();
+    m_labels.push_back({caption, small, static_cast<int>(m_lineWidgets.size()) - 1, width, nullptr, x});
+}
+
+void CPaneDialogBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int band = BandHeight();
+    for (const QWidget* line : m_lineWidgets)
+        painter.fillRect(QRect(0, line->y(), width(), band), BAND_COLOR);
+
+    for (const Label& label : m_labels) {
+        const QWidget* line = m_lineWidgets[static_cast<std::size_t>(label.line)];
+        const int x = label.control ? label.control->x() : Scaled(label.x);
+        const int top = line->y();
+        const int stripTop = top + (label.small ? 6 : 2);
+        painter.fillRect(QRect(x, stripTop, STRIP_WIDTH, top + band - 2 - stripTop), STRIP_COLOR);
+        const QFont font = CaptionFont(Scaled(label.small ? SMALL_FONT_PIXELS : LARGE_FONT_PIXELS));
+        painter.setFont(font);
+        painter.setPen(CAPTION_COLOR);
+        const int boxWidth = std::max(Scaled(label.width), label.control ? label.control->width() : 0);
+        painter.drawText(QRect(x + CAPTION_INDENT, top, boxWidth - CAPTION_INDENT, band),
+                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, QString::fromStdString(label.caption));
+    }
+}

@@ -1,0 +1,16 @@
+#include "engine/document/document_window.h"
+#include "shell/frames/qn_pane.h"
+
+// The pane kinds, one for each navigation item that has a pane of its own.
+std::unique_ptr<CQNPane> CreatePane(CQuorinDoc& document, int index, QWidget* parent)
+{
+    std::unique_ptr<CQNPane> pane;
+    switch (index) {
+    default:
+        pane = std::make_unique<CQNPaneNull>(document, index, parent);
+        break;
+    }
+    if (!pane->Create())
+        return nullptr;
+    return pane;
+}
