@@ -1,0 +1,317 @@
+#include "shell/views/qn_pane_db.h"
+
+#include "engine/document/quorin_doc.h"
+#include "foundation/dao_records.h"
+#include "foundation/serialization.h"
+#include "foundation/ui/pane_tool_bar.h"
+#include "foundation/ui/qt_text.h"
+#include "foundation/ui/table_combo_box.h"
+#include "platform/core/format.h"
+#include "shell/app/commands.h"
+#include "shell/frames/pane_dialog_bar.h"
+#include "shell/views/db_field_list_view.h"
+#include "shell/views/db_grid_model.h"
+#include "shell/views/db_message_view.h"
+#include "shell/views/db_view.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+
+namespace {
+
+constexpr ComboTableEntry FILTERS[] = {
+    {"All", QUERY_ALL},
+    {"Complete", QUERY_DONE},
+    {"Incomplete", QUERY_NOT_DONE},
+    {"Errors", QUERY_ERRORS},
+    {"Reminder Max", QUERY_MAX_REMINDERS},
+    {"To Send", QUERY_SEND},
+};
+
+constexpr ToolBarButtonEntry RECORD_BUTTONS[] = {
+    {ID_RECORD_FIRST, TBBS_BUTTON, 0, nullptr, 0},
+    {ID_RECORD_PREV, TBBS_BUTTON, 0, nullptr, 0},
+    {ID_RECORD_NEXT, TBBS_BUTTON, 0, nullptr, 0},
+    {ID_RECORD_LAST, TBBS_BUTTON, 0, nullptr, 0},
+};
+
+const struct
+{
+    int command;
+    QStyle::StandardPixmap icon;
+    const char* tip;
+} RECORD_BUTTON_LOOKS[] = {
+    {ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward, "First Record"},
+    {ID_RECORD_PREV, QStyle::SP_MediaSeekBackward, "Previous Record"},
+    {ID_RECORD_NEXT, QStyle::SP_MediaSeekForward, "Next Record"},
+    {ID_RECORD_LAST, QStyle::SP_MediaSkipForward, "Last Record"},
+};
+
+constexpr int RECORD_LABEL_WIDTH = 124;
+constexpr int FILTER_LABEL_WIDTH = 362;
+constexpr int EXPRESSION_MIN_WIDTH = 180;
+constexpr int FILTER_MIN_WIDTH = 110;
+// The bottom row splits one third to two thirds between the field list and the message.
+constexpr int FIELD_LIST_SHARE = 1;
+constexpr int MESSAGE_SHARE = 2;
+constexpr int HELP_CONTEXT = 186;
+
+} // namespace
+
+CQNPaneDB::CQNPaneDB(CQuorinDoc& document, int index, QWidget* parent)
+    : CQNPane(document, index, "Database Browsing", "View form data", parent)
+{
+}
+
+CQNPaneDB::~CQNPaneDB()
+{
+    // The views go before the record sets that they read.
+    for (QObject* child : children())
+        if (child->isWidgetType())
+            delete child;
+}
+
+bool CQNPaneDB::Create()
+{
+    CQNDoc& data = Document().m_qnDoc;
+    if (!data.OpenQuery(&m_gridSet, QUERY_ALL) || !data.OpenQuery(&m_dataSet, QUERY_APPEND))
+        return false;
+    if (!DaoSetCurrentIndex(m_dataSet, "e_Id", true))
+        return false;
+    m_dataSet.BuildColumnInfo(data);
+    // So that the first selection seeks.
+    m_dataSet.m_e_Id = -1;
+    m_reminders = static_cast<CPrefsReminder*>(data.GetSettings(PREFS_REMINDER));
+    setProperty("helpContext", HELP_CONTEXT);
+
+    m_model = std::make_unique<CQNDBGridModel>(m_gridSet, m_dataSet, data);
+    BuildDialogBar();
+
+    m_rows = new QSplitter(Qt::Vertical);
+    m_rows->setObjectName(QStringLiteral("rows"));
+    m_rows->setChildrenCollapsible(false);
+    m_gridSplitter = new QSplitter(Qt::Vertical, m_rows);
+    m_gridSplitter->setObjectName(QStringLiteral("grids"));
+    AddGrid();
+    AddGrid();
+    SplitGrid(false);
+
+    auto* bottom = new QSplitter(Qt::Horizontal, m_rows);
+    bottom->setObjectName(QStringLiteral("records"));
+    m_fieldList = new CQNDBFieldListView(*this, bottom);
+    m_messageView = new CQNDBMessageView(*this, bottom);
+    bottom->setStretchFactor(0, FIELD_LIST_SHARE);
+    bottom->setStretchFactor(1, MESSAGE_SHARE);
+    bottom->setSizes({FIELD_LIST_SHARE * 1000, MESSAGE_SHARE * 1000});
+    // The grid and the record row share the height evenly.
+    m_rows->setStretchFactor(0, 1);
+    m_rows->setStretchFactor(1, 1);
+    m_rows->setSizes({1000, 1000});
+    SetContent(m_rows);
+
+    m_activeGrid = m_grids.front();
+    m_dataSet.m_e_Id = -1;
+    SetPaneView(m_grids.front());
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { ReloadRecord(); });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+        for (CQNDBView* grid : m_grids)
+            grid->setCurrentIndex(m_model->index(0, 0));
+        if (m_model->rowCount() == 0)
+            SelectRecord(0, {});
+        UpdateRecordCounter();
+    });
+
+    // The first record's first field, which selects it in the pane.
+    Grid().setCurrentIndex(m_model->index(0, 0));
+    if (m_model->rowCount() == 0)
+        SelectRecord(0, {});
+    UpdateRecordCounter();
+    return true;
+}
+
+void CQNPaneDB::BuildDialogBar()
+{
+    CPaneDialogBar& bar = CreateDialogBar();
+    bar.AddLine();
+
+    auto* record = new QWidget;
+    auto* recordRow = new QHBoxLayout(record);
+    recordRow->setContentsMargins(0, 0, 0, 0);
+    m_recordBar = new CPaneToolBar(IDC_RECORD_BAR, record);
+    m_recordBar->CreateButtons(RECORD_BUTTONS, nullptr);
+    for (const auto& look : RECORD_BUTTON_LOOKS) {
+        QAction* action = m_recordBar->ActionFor(look.command);
+        action->setIcon(style()->standardIcon(look.icon));
+        action->setToolTip(QString::fromLatin1(look.tip));
+        connect(action, &QAction::triggered, this,
+                [this, command = look.command] { ActiveGrid().MoveRecord(command); });
+    }
+    recordRow->addWidget(m_recordBar);
+    m_counter = new QLabel(record);
+    m_counter->setObjectName(QStringLiteral("counter"));
+    m_counter->setMinimumWidth(m_counter->fontMetrics().horizontalAdvance(QStringLiteral("100000/100000")));
+    recordRow->addWidget(m_counter);
+    bar.AddLabel("Record", false, RECORD_LABEL_WIDTH, record);
+
+    m_filter = new CTableComboBox;
+    m_filter->setObjectName(QString::number(IDC_FILTER));
+    m_filter->Bind(FILTERS);
+    m_filter->setCurrentIndex(0);
+    m_filter->setMinimumWidth(FILTER_MIN_WIDTH);
+    connect(m_filter, QOverload<int>::of(&QComboBox::activated), this, [this] { OnSelEndOkFilter(); });
+    bar.AddLabel("Filters", false, FILTER_LABEL_WIDTH, m_filter);
+
+    m_expression = new QLineEdit;
+    m_expression->setObjectName(QString::number(IDC_EXPRESSION));
+    m_expression->setMinimumWidth(EXPRESSION_MIN_WIDTH);
+    m_expression->setClearButtonEnabled(true);
+    connect(m_expression, &QLineEdit::returnPressed, this, [this] { OnExecuteQuery(); });
+    bar.AddLabel("Expression", true, FILTER_LABEL_WIDTH, m_expression);
+
+    m_execute = new QPushButton(QStringLiteral("Execute/Requery"));
+    m_execute->setObjectName(QString::number(IDC_EXECUTE));
+    m_execute->setDefault(true);
+    connect(m_execute, &QPushButton::clicked, this, [this] { OnExecuteQuery(); });
+    bar.AddLabel("Execute", true, FILTER_LABEL_WIDTH, m_execute);
+}
+
+CQNDBView* CQNPaneDB::AddGrid()
+{
+    auto* grid = new CQNDBView(*this, *m_model, m_gridSplitter);
+    grid->setObjectName(QStringLiteral("grid%1").arg(m_grids.size()));
+    m_grids.push_back(grid);
+    return grid;
+}
+
+void CQNPaneDB::SplitGrid(bool split)
+{
+    const int total = std::max(2, m_gridSplitter->height());
+    m_gridSplitter->setSizes(split ? QList<int>{total / 2, total / 2} : QList<int>{total, 0});
+}
+
+bool CQNPaneDB::IsGridSplit() const
+{
+    const QList<int> sizes = m_gridSplitter->sizes();
+    return sizes.size() > 1 && sizes[1] > 0;
+}
+
+void CQNPaneDB::Refresh()
+{
+    for (CQNDBView* grid : m_grids)
+        grid->SetZoom(grid->Zoom());
+    m_messageView->ApplyTextSize();
+    CQNPane::Refresh();
+}
+
+bool CQNPaneDB::SelectRecord(long recordId, const std::string& fieldName)
+{
+    int hint = HINT_FIELD;
+    if (recordId != m_dataSet.m_e_Id) {
+        bool found = false;
+        try {
+            found = recordId > 0 && m_dataSet.Seek("=", CVariant(static_cast<std::int32_t>(recordId)));
+        } catch (const CException&) {
+            found = false;
+        }
+        // So that selecting the same id again seeks again.
+        if (!found)
+            m_dataSet.m_e_Id = 0;
+        LoadParseInfo();
+        hint = HINT_RECORD;
+    } else if (fieldName == m_selectedField) {
+        return true;
+    }
+    m_selectedField = fieldName;
+    Notify(hint);
+    return true;
+}
+
+void CQNPaneDB::ReloadRecord()
+{
+    const long recordId = m_dataSet.m_e_Id;
+    if (recordId <= 0)
+        return;
+    m_dataSet.m_e_Id = -1;
+    SelectRecord(recordId, m_selectedField);
+}
+
+void CQNPaneDB::LoadParseInfo()
+{
+    m_parseInfo.Reset();
+    if (m_dataSet.m_e_Id == 0)
+        return;
+    std::optional<ByteArray> image;
+    try {
+        image = VariantToByteArray(m_dataSet.GetFieldValue("e_Datamap"));
+    } catch (const CException&) {
+        return;
+    }
+    if (!image || image->empty())
+        return;
+    // A damaged parse result leaves the record shown as never parsed; a box on every move through the grid
+    // would stop the operator, so the status bar says it.
+    if (LoadObjectFromBytes(*image, m_parseInfo, false)) {
+        m_parseInfo.SetLoaded(true);
+    } else {
+        m_parseInfo.Reset();
+        SetStatusText(Sprintf("The parse result of record %ld cannot be read.", m_dataSet.m_e_Id));
+    }
+}
+
+void CQNPaneDB::Notify(int hint)
+{
+    for (CQNDBView* grid : m_grids)
+        grid->OnPaneUpdate(hint);
+    // The grids select their first cell while the pane is still being built.
+    if (m_fieldList)
+        m_fieldList->OnPaneUpdate(hint);
+    if (m_messageView)
+        m_messageView->OnPaneUpdate(hint);
+    UpdateRecordCounter();
+}
+
+void CQNPaneDB::OnExecuteQuery()
+{
+    CQNDoc& data = Document().m_qnDoc;
+    if (!m_gridSet.IsOpen() && !data.OpenQuery(&m_gridSet, QUERY_ALL))
+        return;
+    m_model->ApplyFilter(FromQString(m_expression->text()));
+    UpdateRecordCounter();
+}
+
+void CQNPaneDB::OnSelEndOkFilter()
+{
+    std::int32_t query = QUERY_ALL;
+    m_filter->ExchangeValue(true, query);
+    std::string filter;
+    if (!Document().m_qnDoc.OpenQuery(nullptr, query, nullptr, &filter))
+        return;
+    m_expression->setText(ToQString(filter));
+    OnExecuteQuery();
+}
+
+void CQNPaneDB::UpdateRecordCounter()
+{
+    if (m_counter && m_activeGrid)
+        m_counter->setText(m_activeGrid->RecordCounter());
+}
+
+void CQNPaneDB::SetStatusText(const std::string& text)
+{
+    Document().m_qnDoc.SetStatusText(text);
+}
+
+bool CQNPaneDB::OnCommand(int id)
+{
+    return m_activeGrid && m_activeGrid->OnCommand(id);
+}
+
+bool CQNPaneDB::OnUpdateCommand(int id, CCommandState& state)
+{
+    return m_activeGrid && m_activeGrid->OnUpdateCommand(id, state);
+}
