@@ -6,6 +6,7 @@
 #include "shell/frames/automation_document.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/main_frame.h"
+#include "shell/frames/qn_pane.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,7 +87,10 @@ bool CFormDocuments::SaveAllModified()
 
 void CFormDocuments::TextSizeChanged()
 {
-    // The views that show text in the zoom are the editor, the previews and the grid; none is there yet.
+    // Each pane takes the text size again when it is refreshed.
+    for (CChildFrame* frame : m_frames)
+        if (CQNPane* pane = frame->CurrentPane())
+            pane->Refresh();
 }
 
 std::string CFormDocuments::DescribeDocument(const CQuorinDoc& document)

@@ -297,6 +297,9 @@ QVariant CQNDBGridModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole: {
         if (IsCountColumn(column))
             return QVariant::fromValue(Qt::AlignCenter);
+        // The action and the error show names, though they hold numbers.
+        if (column == GRID_ACTION || column == GRID_ERROR)
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         if (column == GRID_ID || IsNumberType(m_rows.GetFieldInfo(column).m_nType))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);

@@ -38,6 +38,8 @@ constexpr int ZOOM_NORMAL = 100;
 constexpr int ZOOM_UP = 11;
 constexpr int ZOOM_DOWN = 10;
 constexpr int ROW_PIXELS = 20;
+// The average character width, in pixels, of the font that the stored column widths were made for.
+constexpr double NARROW_CHAR_WIDTH = 5.5;
 
 } // namespace
 
@@ -75,8 +77,15 @@ void CQNDBView::ApplyColumnLayout()
         // The long columns (the parse result and the message) have no width: the record views show them.
         setColumnHidden(column, width <= 0);
         if (width > 0)
-            setColumnWidth(column, width * m_zoom / ZOOM_NORMAL * logicalDpiX() / 96);
+            setColumnWidth(column, static_cast<int>(width * TextScale()));
     }
+}
+
+double CQNDBView::TextScale() const
+{
+    // The stored widths fit a small 8-point font; the grid's own font is usually wider.
+    const double fontScale = std::max(1.0, static_cast<double>(fontMetrics().averageCharWidth()) / NARROW_CHAR_WIDTH);
+    return fontScale;
 }
 
 void CQNDBView::ApplyZoom()

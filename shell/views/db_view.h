@@ -77,6 +77,8 @@ protected:
 private:
     void ApplyColumnLayout();
     void ApplyZoom();
+    // How much wider than their stored widths the columns are drawn, for the grid's font and zoom.
+    double TextScale() const;
     // Every visible cell's text for the clipboard, rows by line, cells by tab.
     QString SelectionText() const;
     bool CellMatches(int row, int column, const QString& text, Qt::CaseSensitivity sensitivity) const;

@@ -8,6 +8,7 @@
 #include "foundation/ui/table_combo_box.h"
 #include "platform/core/format.h"
 #include "shell/app/commands.h"
+#include "shell/app/quorin_app.h"
 #include "shell/frames/pane_dialog_bar.h"
 #include "shell/views/db_field_list_view.h"
 #include "shell/views/db_grid_model.h"
@@ -15,7 +16,6 @@
 #include "shell/views/db_view.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,8 +53,15 @@ const struct
 };
 
 constexpr int RECORD_LABEL_WIDTH = 124;
+constexpr int RECORD_ICON_PIXELS = 16;
+constexpr int COUNTER_FONT_PIXELS = 14;
+// The "Record" caption's font and place, as the dialog bar draws it.
+constexpr int CAPTION_FONT_PIXELS = 18;
+constexpr int CAPTION_INDENT = 5;
+constexpr int BAND_PIXELS = 17;
+constexpr int COUNTER_GAP = 12;
 constexpr int FILTER_LABEL_WIDTH = 362;
-constexpr int EXPRESSION_MIN_WIDTH = 180;
+constexpr int EXPRESSION_MIN_WIDTH = 90;
 constexpr int FILTER_MIN_WIDTH = 110;
 // The bottom row splits one third to two thirds between the field list and the message.
 constexpr int FIELD_LIST_SHARE = 1;
@@ -139,11 +146,9 @@ void CQNPaneDB::BuildDialogBar()
     CPaneDialogBar& bar = CreateDialogBar();
     bar.AddLine();
 
-    auto* record = new QWidget;
-    auto* recordRow = new QHBoxLayout(record);
-    recordRow->setContentsMargins(0, 0, 0, 0);
-    m_recordBar = new CPaneToolBar(IDC_RECORD_BAR, record);
+    m_recordBar = new CPaneToolBar(IDC_RECORD_BAR, nullptr);
     m_recordBar->CreateButtons(RECORD_BUTTONS, nullptr);
+    m_recordBar->setIconSize(QSize(RECORD_ICON_PIXELS, RECORD_ICON_PIXELS));
     for (const auto& look : RECORD_BUTTON_LOOKS) {
         QAction* action = m_recordBar->ActionFor(look.command);
         action->setIcon(style()->standardIcon(look.icon));
@@ -151,12 +156,26 @@ void CQNPaneDB::BuildDialogBar()
         connect(action, &QAction::triggered, this,
                 [this, command = look.command] { ActiveGrid().MoveRecord(command); });
     }
-    recordRow->addWidget(m_recordBar);
-    m_counter = new QLabel(record);
+    // All four buttons stay on the bar, however narrow the window.
+    m_recordBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    bar.AddLabel("Record", false, RECORD_LABEL_WIDTH, m_recordBar);
+
+    // The counter stands in the band beside the "Record" caption, white on the band's gray.
+    m_counter = new QLabel(&bar);
     m_counter->setObjectName(QStringLiteral("counter"));
-    m_counter->setMinimumWidth(m_counter->fontMetrics().horizontalAdvance(QStringLiteral("100000/100000")));
-    recordRow->addWidget(m_counter);
-    bar.AddLabel("Record", false, RECORD_LABEL_WIDTH, record);
+    QFont counterFont(QStringLiteral("Arial Black"));
+    counterFont.setStyleHint(QFont::SansSerif);
+    counterFont.setPixelSize(COUNTER_FONT_PIXELS * logicalDpiY() / 96);
+    m_counter->setFont(counterFont);
+    QPalette white = m_counter->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    m_counter->setPalette(white);
+    m_counter->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    QFont captionFont = counterFont;
+    captionFont.setPixelSize(CAPTION_FONT_PIXELS * logicalDpiY() / 96);
+    const QFontMetrics caption(captionFont);
+    m_counter->setGeometry(CAPTION_INDENT + caption.horizontalAdvance(QStringLiteral("Record")) + COUNTER_GAP, 0, 0,
+                           std::max(caption.height(), BAND_PIXELS * logicalDpiY() / 96));
 
     m_filter = new CTableComboBox;
     m_filter->setObjectName(QString::number(IDC_FILTER));
@@ -170,12 +189,16 @@ void CQNPaneDB::BuildDialogBar()
     m_expression->setObjectName(QString::number(IDC_EXPRESSION));
     m_expression->setMinimumWidth(EXPRESSION_MIN_WIDTH);
     m_expression->setClearButtonEnabled(true);
+    // The named filters are longer than the field; the tip shows the whole condition.
+    connect(m_expression, &QLineEdit::textChanged, m_expression,
+            [this](const QString& text) { m_expression->setToolTip(text); });
     connect(m_expression, &QLineEdit::returnPressed, this, [this] { OnExecuteQuery(); });
     bar.AddLabel("Expression", true, FILTER_LABEL_WIDTH, m_expression);
 
     m_execute = new QPushButton(QStringLiteral("Execute/Requery"));
     m_execute->setObjectName(QString::number(IDC_EXECUTE));
     m_execute->setDefault(true);
+    m_execute->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_execute, &QPushButton::clicked, this, [this] { OnExecuteQuery(); });
     bar.AddLabel("Execute", true, FILTER_LABEL_WIDTH, m_execute);
 }
@@ -203,7 +226,7 @@ bool CQNPaneDB::IsGridSplit() const
 void CQNPaneDB::Refresh()
 {
     for (CQNDBView* grid : m_grids)
-        grid->SetZoom(grid->Zoom());
+        grid->SetZoom(theApp ? theApp->m_zoom : grid->Zoom());
     m_messageView->ApplyTextSize();
     CQNPane::Refresh();
 }
@@ -297,8 +320,12 @@ void CQNPaneDB::OnSelEndOkFilter()
 
 void CQNPaneDB::UpdateRecordCounter()
 {
-    if (m_counter && m_activeGrid)
-        m_counter->setText(m_activeGrid->RecordCounter());
+    if (!m_counter || !m_activeGrid)
+        return;
+    m_counter->setText(m_activeGrid->RecordCounter());
+    m_counter->resize(m_counter->sizeHint().width(), m_counter->height());
+    // The record column is as wide as the counter above it, so that the next caption never covers it.
+    m_recordBar->setFixedWidth(std::max(m_recordBar->sizeHint().width(), m_counter->geometry().right() + COUNTER_GAP));
 }
 
 void CQNPaneDB::SetStatusText(const std::string& text)
