@@ -11,24 +11,6 @@
 
 namespace {
 
-constexpr std::pair<const char*, int> ACTIONS[] = {
-    {"", ACTION_NONE},
-    {"Done", ACTION_DONE},
-    {"Initial", ACTION_INITIAL},
-    {"Reminder", ACTION_REMINDER},
-    {"Verification", ACTION_VERIFICATION},
-    {"Quick Msg.", ACTION_QUICK_MSG},
-    {"Parse", ACTION_PARSE},
-    {"Reparse", ACTION_REPARSE},
-    {"Review", ACTION_REVIEW},
-};
-constexpr std::pair<const char*, int> ERRORS[] = {
-    {"", ERRNO_NONE},
-    {"Unknown Operation", ERRNO_UNKNOWN_OPERATION},
-    {"Parsing Error", ERRNO_PARSING},
-    {"Error Sending", ERRNO_SENDING},
-    {"Bad Address", ERRNO_BAD_ADDRESS},
-};
 // The bar's colours: green for the share found, red for the rest.
 const QColor FOUND_COLOR(0x00, 0xFF, 0x00);
 const QColor MISSING_COLOR(0xFF, 0x00, 0x00);
@@ -36,11 +18,11 @@ const QColor BAR_TEXT(0x00, 0x00, 0x00);
 constexpr double FULL_PERCENT = 100.0;
 constexpr int BAR_MARGIN = 2;
 
-QComboBox* CodeBox(QWidget* parent, const std::pair<const char*, int>* rows, std::size_t count)
+QComboBox* CodeBox(QWidget* parent, std::span<const CodeName> rows)
 {
     auto* box = new QComboBox(parent);
-    for (std::size_t i = 0; i < count; ++i)
-        box->addItem(QString::fromLatin1(rows[i].first), rows[i].second);
+    for (const CodeName& row : rows)
+        box->addItem(QString::fromLatin1(row.name), static_cast<int>(row.code));
     return box;
 }
 
@@ -52,12 +34,6 @@ bool IsMemo(const QModelIndex& index)
 }
 
 } // namespace
-
-const std::pair<const char*, int>* CQNDBCellDelegate::Actions(int& count)
-{
-    count = static_cast<int>(std::size(ACTIONS));
-    return ACTIONS;
-}
 
 void CQNDBCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -84,9 +60,9 @@ QWidget* CQNDBCellDelegate::createEditor(QWidget* parent, const QStyleOptionView
                                          const QModelIndex& index) const
 {
     if (index.column() == GRID_ACTION)
-        return CodeBox(parent, ACTIONS, std::size(ACTIONS));
+        return CodeBox(parent, CQNDBGridModel::ActionNames());
     if (index.column() == GRID_ERROR)
-        return CodeBox(parent, ERRORS, std::size(ERRORS));
+        return CodeBox(parent, CQNDBGridModel::ErrorNames());
     if (IsMemo(index))
         return new QPlainTextEdit(parent);
     return QStyledItemDelegate::createEditor(parent, option, index);

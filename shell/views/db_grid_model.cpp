@@ -28,6 +28,25 @@ constexpr long MAIL_ERROR_FIRST = 1000;
 constexpr long MAIL_ERROR_LAST = 1999;
 constexpr double LARGEST_CURRENCY = 9.2e14;
 
+constexpr CodeName ACTION_NAMES[] = {
+    {"", ACTION_NONE},
+    {"Done", ACTION_DONE},
+    {"Initial", ACTION_INITIAL},
+    {"Reminder", ACTION_REMINDER},
+    {"Verification", ACTION_VERIFICATION},
+    {"Quick Msg.", ACTION_QUICK_MSG},
+    {"Parse", ACTION_PARSE},
+    {"Reparse", ACTION_REPARSE},
+    {"Review", ACTION_REVIEW},
+};
+constexpr CodeName ERROR_NAMES[] = {
+    {"", ERRNO_NONE},
+    {"Unknown Operation", ERRNO_UNKNOWN_OPERATION},
+    {"Parsing Error", ERRNO_PARSING},
+    {"Error Sending", ERRNO_SENDING},
+    {"Bad Address", ERRNO_BAD_ADDRESS},
+};
+
 bool IsFlagColumn(int column)
 {
     return column >= GRID_ACTION_DONE && column <= GRID_NEW;
@@ -114,6 +133,16 @@ QVariant EditValue(const CVariant& value)
 }
 
 } // namespace
+
+std::span<const CodeName> CQNDBGridModel::ActionNames()
+{
+    return ACTION_NAMES;
+}
+
+std::span<const CodeName> CQNDBGridModel::ErrorNames()
+{
+    return ERROR_NAMES;
+}
 
 CQNDBGridModel::CQNDBGridModel(CQNDataSet& rows, const CQNDataSet& columns, CQNDoc& document, QObject* parent)
     : QAbstractTableModel(parent), m_rows(rows), m_columns(columns), m_document(document)
@@ -367,17 +396,37 @@ bool CQNDBGridModel::setData(const QModelIndex& index, const QVariant& value, in
     }
     if (role != Qt::EditRole)
         return false;
-    if (column == GRID_ACTION)
-        return SetAction(row, value.toInt());
-    if (column == GRID_ERROR) {
-        if (value.toInt() == ERRNO_NONE)
+    if (column == GRID_ACTION || column == GRID_ERROR) {
+        const std::optional<long> code = ConvertCode(column, value);
+        if (!code)
+            return false;
+        if (column == GRID_ACTION)
+            return SetAction(row, *code);
+        if (*code == ERRNO_NONE)
             return ClearError(row);
-        return WriteFields(row, {{name, CVariant(static_cast<std::int32_t>(value.toInt()))}});
+        return WriteFields(row, {{name, CVariant(static_cast<std::int32_t>(*code))}});
     }
     const std::optional<CVariant> converted = ConvertInput(column, value);
     if (!converted)
         return false;
     return WriteFields(row, {{name, *converted}});
+}
+
+std::optional<long> CQNDBGridModel::ConvertCode(int column, const QVariant& value) const
+{
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        return value.toLongLong();
+    const QString text = value.toString().trimmed();
+    bool number = false;
+    const long code = text.toLong(&number);
+    if (number)
+        return code;
+    for (const CodeName& row : column == GRID_ACTION ? ActionNames() : ErrorNames())
+        if (text.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
+            return row.code;
+    m_document.ReportError(
+        Sprintf("'%s' is no %s that the grid knows.", FromQString(text), column == GRID_ACTION ? "action" : "error"));
+    return std::nullopt;
 }
 
 std::optional<CVariant> CQNDBGridModel::ConvertInput(int column, const QVariant& input) const

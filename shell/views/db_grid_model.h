@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,13 @@ enum GridColumn : int
     GRID_SENT = 16,
 };
 
+// An action or error code with the name that the grid shows for it.
+struct CodeName
+{
+    const char* name;
+    long code;
+};
+
 class CQNDBGridModel : public QAbstractTableModel
 {
 public:
@@ -46,6 +54,11 @@ public:
     static constexpr int CONFIDENCE_ROLE = Qt::UserRole + 1;
     // The stored value as a CVariant's display text, without the names of codes.
     static constexpr int RAW_TEXT_ROLE = Qt::UserRole + 2;
+
+    // The actions that an operator can give a row, and the errors that a row can have, by name; the first of
+    // each is none.
+    static std::span<const CodeName> ActionNames();
+    static std::span<const CodeName> ErrorNames();
 
     // The record set is open on Data; the columns are described by the pane's described record set.
     CQNDBGridModel(CQNDataSet& rows, const CQNDataSet& columns, CQNDoc& document, QObject* parent = nullptr);
@@ -101,6 +114,9 @@ private:
     const Row& Load(int row) const;
     CVariant Value(int row, int column) const;
     std::optional<CVariant> ConvertInput(int column, const QVariant& value) const;
+    // The code of a chosen or pasted action or error: a number, or a name of the list; refused with a message
+    // otherwise.
+    std::optional<long> ConvertCode(int column, const QVariant& value) const;
     // Reads the row afresh, sets the fields and writes them; a failure is shown.
     bool WriteFields(int row, const std::vector<std::pair<std::string, CVariant>>& fields);
     void ClearCachedTallies();

@@ -129,11 +129,11 @@ void CQNDBMessageView::SelectField()
         setTextCursor(cursor);
         return;
     }
-    const int start = ToQtPosition(*document(), field->m_start);
-    const int end = ToQtPosition(*document(), static_cast<long>(field->m_start) + field->m_length);
+    const long start = std::max<long>(0, field->m_start);
+    const long end = std::max(start, static_cast<long>(field->m_start) + field->m_length);
     const int last = std::max(0, document()->characterCount() - 1);
-    cursor.setPosition(std::clamp(start, 0, last));
-    cursor.setPosition(std::clamp(end, 0, last), QTextCursor::KeepAnchor);
+    cursor.setPosition(std::clamp(ToQtPosition(*document(), start), 0, last));
+    cursor.setPosition(std::clamp(ToQtPosition(*document(), end), 0, last), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -1,4 +1,6 @@
 #include "engine/database/data_set.h"
+#include "engine/processing/parse_info.h"
+#include "foundation/serialization.h"
 #include "foundation/ui/table_combo_box.h"
 #include "shell/app/commands.h"
 #include "shell/views/db_field_list_view.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolBar>
 
@@ -148,10 +151,27 @@ TEST_F(DataPane, AnEditWritesOnlyItsCellAndClearsTheCachedTallies)
     EXPECT_TRUE(groups.GetFieldValue("Tally").IsNull());
     EXPECT_TRUE(m_data.m_boxes.m_boxes.empty());
 
-    // A check box is one click.
-    const QRect done = Grid().visualRect(Model().index(0, GRID_ACTION_DONE));
-    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, QPoint(done.left() + 10, done.center().y()));
-    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, QPoint(done.left() + 10, done.center().y()));
+    // A check box is one click on its box.
+    const QModelIndex done = Model().index(0, GRID_ACTION_DONE);
+    QStyleOptionViewItem option;
+    option.initFrom(Grid().viewport());
+    option.rect = Grid().visualRect(done);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = Grid().style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &Grid());
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(Number(m_data.Stored(id, "e_ActionDone")), 0);
+    EXPECT_EQ(Text(m_data.Stored(id, "e_Message")), "the newer reply");
+
+    // A pasted action is taken by its name; a name that is no action is refused.
+    ClickCell(0, GRID_ACTION);
+    QApplication::clipboard()->setText("Reparse");
+    QTest::keyClick(Grid().viewport(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Number(m_data.Stored(id, "e_Action")), ACTION_REPARSE);
+    QApplication::clipboard()->setText("Shred");
+    QTest::keyClick(Grid().viewport(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Number(m_data.Stored(id, "e_Action")), ACTION_REPARSE);
+    ASSERT_EQ(m_data.m_boxes.m_boxes.size(), 1u);
+    EXPECT_NE(m_data.m_boxes.m_boxes[0].text.find("'Shred' is no action that the grid knows."), std::string::npos);
 }
 
 TEST_F(DataPane, AValueThatDoesNotFitItsColumnIsRefused)
@@ -359,6 +379,25 @@ TEST_F(DataPane, ARowDeletedElsewhereAndADamagedParseResultDoNotBreakTheViews)
         rows.SetFieldValue("e_Datamap", CVariant(ByteArray{1, 2, 3, 4, 5}));
         rows.Update();
     }
+    // A result that reads well but points past its message.
+    const long astray = m_data.AddReply("astray@example.com", "short");
+    {
+        CQNParseInfo result;
+        for (const auto& [start, length] : {std::pair{-5, 3}, std::pair{2, 900}, std::pair{100000, 4}}) {
+            auto field = std::make_unique<CQNParsedFieldInfo>();
+            field->m_name = "Q" + std::to_string(result.m_fields.GetSize() + 1);
+            field->m_start = start;
+            field->m_length = length;
+            result.m_fields.Add(std::move(field));
+        }
+        CQNDataSet rows(&m_data.m_document.m_qnDoc.m_database);
+        ASSERT_TRUE(m_data.m_document.m_qnDoc.OpenQuery(&rows, QUERY_ALL));
+        rows.m_strFilter = "e_Id=" + std::to_string(astray);
+        rows.Requery();
+        rows.Edit();
+        rows.SetFieldValue("e_Datamap", CVariant(SaveObjectToBytes(result)));
+        rows.Update();
+    }
     CQNPaneDB& pane = m_data.OpenPane();
     m_data.Execute("DELETE FROM data WHERE e_Id = " + std::to_string(gone));
 
@@ -373,6 +412,12 @@ TEST_F(DataPane, ARowDeletedElsewhereAndADamagedParseResultDoNotBreakTheViews)
     EXPECT_FALSE(pane.ParseInfo().IsLoaded());
     EXPECT_TRUE(m_data.m_boxes.m_boxes.empty()) << "moving through the grid shows no box";
     EXPECT_NE(pane.FieldList().ItemOfField("Q2"), nullptr);
+
+    for (const char* field : {"Q1", "Q2", "Q3"}) {
+        ClickCell(3, Column(field));
+        EXPECT_TRUE(pane.ParseInfo().IsLoaded());
+        EXPECT_EQ(pane.MessageView().toPlainText(), "short");
+    }
 }
 
 TEST_F(DataPane, CopyPasteFindAndReplace)
