@@ -67,8 +67,6 @@ CQNDBView::CQNDBView(CQNPaneDB& pane, CQNDBGridModel& model, QWidget* parent)
     ApplyZoom();
 }
 
-CQNDBView::~CQNDBView() = default;
-
 void CQNDBView::ApplyColumnLayout()
 {
     for (int column = 0; column < m_model.columnCount(); ++column) {

@@ -32,7 +32,6 @@ class CQNDBView : public QTableView, public CCommandTarget
 {
 public:
     CQNDBView(CQNPaneDB& pane, CQNDBGridModel& model, QWidget* parent);
-    ~CQNDBView() override;
 
     // The pane selected another record (hint 1) or field (hint 0).
     void OnPaneUpdate(int hint);

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -108,18 +109,12 @@ bool CQNPaneDB::Create()
     AddGrid();
     SplitGrid(false);
 
-    auto* bottom = new QSplitter(Qt::Horizontal, m_rows);
-    bottom->setObjectName(QStringLiteral("records"));
-    m_fieldList = new CQNDBFieldListView(*this, bottom);
-    m_messageView = new CQNDBMessageView(*this, bottom);
-    bottom->setStretchFactor(0, FIELD_LIST_SHARE);
-    bottom->setStretchFactor(1, MESSAGE_SHARE);
-    bottom->setSizes({FIELD_LIST_SHARE * 1000, MESSAGE_SHARE * 1000});
-    // The grid and the record row share the height evenly.
-    m_rows->setStretchFactor(0, 1);
-    m_rows->setStretchFactor(1, 1);
-    m_rows->setSizes({1000, 1000});
+    m_bottom = new QSplitter(Qt::Horizontal, m_rows);
+    m_bottom->setObjectName(QStringLiteral("records"));
+    m_fieldList = new CQNDBFieldListView(*this, m_bottom);
+    m_messageView = new CQNDBMessageView(*this, m_bottom);
     SetContent(m_rows);
+    LayoutPanes();
 
     m_activeGrid = m_grids.front();
     m_dataSet.m_e_Id = -1;
@@ -209,6 +204,25 @@ CQNDBView* CQNPaneDB::AddGrid()
     grid->setObjectName(QStringLiteral("grid%1").arg(m_grids.size()));
     m_grids.push_back(grid);
     return grid;
+}
+
+void CQNPaneDB::LayoutPanes()
+{
+    const int height = std::max(2, m_rows->height());
+    const int width = std::max(3, m_bottom->width());
+    m_rows->setSizes({height / 2, height - height / 2});
+    m_bottom->setSizes({width * FIELD_LIST_SHARE / (FIELD_LIST_SHARE + MESSAGE_SHARE),
+                        width * MESSAGE_SHARE / (FIELD_LIST_SHARE + MESSAGE_SHARE)});
+}
+
+void CQNPaneDB::resizeEvent(QResizeEvent* event)
+{
+    CQNPane::resizeEvent(event);
+    if (m_rows) {
+        // The layout gives the views their new room first.
+        layout()->activate();
+        LayoutPanes();
+    }
 }
 
 void CQNPaneDB::SplitGrid(bool split)

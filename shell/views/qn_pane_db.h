@@ -103,7 +103,13 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CCommandState& state) override;
 
+protected:
+    // A new size splits the room below the bar evenly between the grid and the record views, and the record
+    // views one third to two thirds.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void LayoutPanes();
     void BuildDialogBar();
     CQNDBView* AddGrid();
     void LoadParseInfo();
@@ -125,6 +131,7 @@ private:
     QPushButton* m_execute = nullptr;
     QSplitter* m_rows = nullptr;
     QSplitter* m_gridSplitter = nullptr;
+    QSplitter* m_bottom = nullptr;
     std::vector<CQNDBView*> m_grids;
     CQNDBView* m_activeGrid = nullptr;
     CQNDBFieldListView* m_fieldList = nullptr;

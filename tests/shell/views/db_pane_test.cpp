@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolBar>
@@ -464,6 +465,16 @@ TEST_F(DataPane, NavigationZoomSplitAndPrinting)
     click(ID_RECORD_FIRST);
     click(ID_RECORD_NEXT);
     EXPECT_EQ(Counter(), "2/30");
+
+    // Every size splits the room evenly between the grid and the record views, and those one third to two thirds.
+    for (const QSize size : {QSize(1100, 700), QSize(800, 900)}) {
+        m_data.m_window->resize(size);
+        QApplication::processEvents();
+        const QList<int> rows = pane.findChild<QSplitter*>("rows")->sizes();
+        const QList<int> records = pane.findChild<QSplitter*>("records")->sizes();
+        EXPECT_NEAR(rows[0], rows[1], 2);
+        EXPECT_NEAR(records[1], 2 * records[0], 3);
+    }
 
     const int zoom = Grid().Zoom();
     QTest::keyClick(Grid().viewport(), Qt::Key_Plus, Qt::ControlModifier);
