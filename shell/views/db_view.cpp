@@ -40,6 +40,7 @@ constexpr int ZOOM_DOWN = 10;
 constexpr int ROW_PIXELS = 20;
 // The average character width, in pixels, of the font that the stored column widths were made for.
 constexpr double NARROW_CHAR_WIDTH = 5.5;
+constexpr int DATE_PADDING = 12;
 
 } // namespace
 
@@ -74,8 +75,14 @@ void CQNDBView::ApplyColumnLayout()
         const int width = info ? static_cast<int>(info->m_width) : ROW_PIXELS * 4;
         // The long columns (the parse result and the message) have no width: the record views show them.
         setColumnHidden(column, width <= 0);
-        if (width > 0)
-            setColumnWidth(column, static_cast<int>(width * TextScale()));
+        if (width <= 0)
+            continue;
+        int pixels = static_cast<int>(width * TextScale());
+        // A date shows with its time of day; it gets the room for it.
+        if (info && info->m_field.m_nType == DAO_DATE)
+            pixels =
+                std::max(pixels, fontMetrics().horizontalAdvance(QStringLiteral("12/31/26 12:59 PM")) + DATE_PADDING);
+        setColumnWidth(column, pixels);
     }
 }
 
@@ -434,7 +441,7 @@ void CQNDBView::contextMenuEvent(QContextMenuEvent* event)
         const char* text;
         std::function<void()> run;
     } ITEMS[] = {
-        {"Parse Again in the Next Cycle", [this] { SetActionOfSelection(ACTION_PARSE); }},
+        {"Parse in the Next Cycle", [this] { SetActionOfSelection(ACTION_PARSE); }},
         {"Reparse in the Next Cycle", [this] { SetActionOfSelection(ACTION_REPARSE); }},
         {"Clear Error", [this] { ClearErrorOfSelection(); }},
         {nullptr, {}},

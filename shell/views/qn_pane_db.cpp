@@ -63,6 +63,9 @@ constexpr int BAND_PIXELS = 17;
 constexpr int COUNTER_GAP = 12;
 constexpr int FILTER_LABEL_WIDTH = 362;
 constexpr int EXPRESSION_MIN_WIDTH = 90;
+constexpr int EXPRESSION_MAX_WIDTH = 700;
+// The room between and after the bar's controls.
+constexpr int BAR_GAPS = 5 + 15 + 15 + 30;
 constexpr int FILTER_MIN_WIDTH = 110;
 // The bottom row splits one third to two thirds between the field list and the message.
 constexpr int FIELD_LIST_SHARE = 1;
@@ -218,6 +221,12 @@ void CQNPaneDB::LayoutPanes()
 void CQNPaneDB::resizeEvent(QResizeEvent* event)
 {
     CQNPane::resizeEvent(event);
+    if (m_expression) {
+        // The conditions are long: the expression takes the room that the bar's other controls leave.
+        const int others = m_recordBar->width() + m_filter->sizeHint().width() + m_execute->sizeHint().width() +
+                           BAR_GAPS * logicalDpiX() / 96;
+        m_expression->setMinimumWidth(std::clamp(width() - others, EXPRESSION_MIN_WIDTH, EXPRESSION_MAX_WIDTH));
+    }
     if (m_rows) {
         // The layout gives the views their new room first.
         layout()->activate();
