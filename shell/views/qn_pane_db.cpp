@@ -358,6 +358,11 @@ void CQNPaneDB::SetStatusText(const std::string& text)
 
 bool CQNPaneDB::OnCommand(int id)
 {
+    // The message's own text is copied from the message.
+    if (id == ID_EDIT_COPY && m_messageView && m_messageView->hasFocus()) {
+        m_messageView->copy();
+        return true;
+    }
     return m_activeGrid && m_activeGrid->OnCommand(id);
 }
 
