@@ -1,6 +1,7 @@
 #include "shell/views/db_grid_model.h"
 
 #include "engine/database/data_set.h"
+#include "engine/database/report_sets.h"
 #include "engine/document/qn_doc.h"
 #include "foundation/errors.h"
 #include "foundation/ui/qt_text.h"
@@ -671,7 +672,7 @@ void CQNDBGridModel::ClearCachedTallies()
 {
     // A report counts again when a group's tallies are gone; without this it would show the counts from before.
     try {
-        m_document.m_database.Execute("UPDATE [Groups] SET [Tally] = Null, [Dt] = Null");
+        ClearGroupTallies(m_document.m_database);
     } catch (const CException& failure) {
         ReportException(failure, true);
     }

@@ -41,6 +41,9 @@ public:
 
     // The stored value, read by a record set of its own.
     CVariant Stored(long id, const std::string& column);
+    // A cached tally for the report group "Total", and whether it is gone.
+    void StoreGroupTally();
+    bool GroupTallyCleared();
     // The SQL that the engine runs, on the form's database.
     void Execute(const std::string& sql);
 
