@@ -110,12 +110,43 @@ long CDataPaneFixture::AddReply(const std::string& address, const std::string& r
     message.m_date = CDateTime::Now();
     CQNFormKey key;
     key.Locate(reply);
+    const bool keyed = key.m_status == KEYS_GOOD;
+    const long recordId = key.m_recordId;
     m_document.m_qnDoc.StoreIncoming(message, key);
+    if (keyed)
+        return recordId;
     CQNDataSet rows(&m_document.m_qnDoc.m_database);
     EXPECT_TRUE(m_document.m_qnDoc.OpenQuery(&rows, QUERY_ALL));
     rows.MoveLast();
     EXPECT_EQ(rows.m_e_Addr, address);
     return rows.m_e_Id;
+}
+
+std::string CDataPaneFixture::ReplyTo(long id, const CSurveyAnswers& answers, int blankLines)
+{
+    CQNDataSet rows(&m_document.m_qnDoc.m_database);
+    EXPECT_TRUE(m_document.m_qnDoc.OpenQuery(&rows, QUERY_ALL));
+    rows.m_strFilter = "e_Id=" + std::to_string(id);
+    rows.Requery();
+    CMailMessage request;
+    // The web form may be missing from it (no reply address is set here); the text is whole.
+    m_document.m_qnDoc.ComposeMessage(&rows, nullptr, &request, 2001, false, nullptr);
+    std::string body = request.m_body;
+    std::size_t at = 0;
+    for (const std::string* answer : {&answers.name, &answers.town, &answers.again, &answers.hours}) {
+        // Each answer goes between its brackets, in place of the blanks that stand there.
+        at = body.find("[ ", at);
+        const std::size_t close = at == std::string::npos ? at : body.find(']', at);
+        EXPECT_NE(close, std::string::npos);
+        if (close == std::string::npos)
+            break;
+        body.replace(at + 1, close - at - 1, *answer);
+        at += answer->size() + 2;
+    }
+    std::string reply = "Hello,\r\n";
+    for (int i = 0; i < blankLines; ++i)
+        reply += "\r\n";
+    return reply + WithCrLf(body) + "\r\nBest wishes\r\n";
 }
 
 void CDataPaneFixture::StoreGroupTally()

@@ -35,6 +35,9 @@ public:
     // A reply to the survey with the answers, CR LF line ends, a greeting of blank lines above and a signature.
     static std::string Reply(const CSurveyAnswers& answers, int blankLines = 3);
 
+    // The reply to the request that the record was sent, reply keys and all, with the answers filled in.
+    std::string ReplyTo(long id, const CSurveyAnswers& answers, int blankLines = 3);
+
     // The pane, created and shown at the size.
     CQNPaneDB& OpenPane(int width = 1100, int height = 700);
     void ClosePane();

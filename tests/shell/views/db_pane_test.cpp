@@ -134,6 +134,34 @@ TEST_F(DataPane, GridFieldListAndMessageFollowOneAnother)
     EXPECT_FALSE(message.Spans().IsEmpty());
 }
 
+TEST_F(DataPane, AKeyedReplyShowsItsBodyDarkerAndEachAnswerAtItsCharacters)
+{
+    const long id = m_data.AddRecipient("zoe@example.com");
+    EXPECT_EQ(m_data.AddReply("zoe@example.com", m_data.ReplyTo(id, {}, 25)), id) << "the key names the row";
+    CQNPaneDB& pane = m_data.OpenPane();
+    ASSERT_TRUE(pane.ParseInfo().IsLoaded());
+
+    CQNDBMessageView& message = pane.MessageView();
+    const auto colourAt = [&](const QString& text) {
+        QTextCursor cursor(message.document());
+        cursor.setPosition(message.toPlainText().indexOf(text) + 1);
+        return cursor.charFormat().foreground().color();
+    };
+    EXPECT_EQ(colourAt("Hello"), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(colourAt("Staff survey"), QColor(0x20, 0x20, 0x20)) << "the text between the keys";
+    EXPECT_EQ(colourAt(QString::fromUtf8("Ménard")), QColor(0, 0xFF, 0));
+
+    const struct
+    {
+        const char* field;
+        const char* text;
+    } answers[] = {{"Q1", "Zoë Ménard"}, {"Q2", "Besançon"}, {"Q3", "Yes"}, {"Q4", "12.5"}};
+    for (const auto& answer : answers) {
+        ClickCell(0, Column(answer.field));
+        EXPECT_EQ(SelectedMessageText(), answer.text) << answer.field;
+    }
+}
+
 TEST_F(DataPane, AnEditWritesOnlyItsCellAndClearsTheCachedTallies)
 {
     const long id = m_data.AddReply("zoe@example.com", CDataPaneFixture::Reply({}));
