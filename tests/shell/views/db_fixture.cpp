@@ -62,7 +62,7 @@ std::string WithCrLf(const std::string& text)
 {
     std::string result;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n' && (result.empty() || result.back() != '\r'))
             result += '\r';
         result += c;
     }
