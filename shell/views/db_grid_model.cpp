@@ -252,6 +252,13 @@ std::string CQNDBGridModel::CellText(int row, int column) const
     return ValueText(value);
 }
 
+bool CQNDBGridModel::IsGroupEnd(int column) const
+{
+    const CDataColumnInfo* info = ColumnInfo(column);
+    const CDataColumnInfo* next = ColumnInfo(column + 1);
+    return info && (!next || next->m_group != info->m_group);
+}
+
 bool CQNDBGridModel::IsEditable(int column) const
 {
     if (column == GRID_ID || column < 0 || column >= columnCount())

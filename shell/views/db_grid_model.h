@@ -80,6 +80,8 @@ public:
     long RecordId(int row) const;
     // The text that the cell shows (names for actions and errors), as the program's text.
     std::string CellText(int row, int column) const;
+    // Whether the column is the last of its column group.
+    bool IsGroupEnd(int column) const;
     // Whether the cell takes edits at all.
     bool IsEditable(int column) const;
 
