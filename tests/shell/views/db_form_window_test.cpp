@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
@@ -57,6 +58,13 @@ TEST_F(DataPaneInWindow, TheNavigationOpensItAndTheMenusReachTheGrid)
     EXPECT_EQ(pane->Description(), "View form data");
     EXPECT_EQ(pane->PaneView(), &pane->Grid());
     EXPECT_TRUE(m_data.m_boxes.m_boxes.empty());
+
+    // Pointing at a column title names the column in the window's status bar.
+    QHeaderView& header = *pane->Grid().horizontalHeader();
+    const int address = pane->Model().ColumnOfField("e_Addr");
+    pane->Grid().scrollTo(pane->Model().index(0, address));
+    QTest::mouseMove(header.viewport(), QPoint(header.sectionViewportPosition(address) + 5, header.height() * 3 / 4));
+    EXPECT_EQ(window.StatusBar().Current().m_step, "Email Address");
 
     // The text size of the View menu reaches the grid.
     m_app.OnTextSize(ID_TEXT_SIZE_150);
