@@ -114,6 +114,7 @@ private:
     };
 
     const Row& Load(int row) const;
+    std::int16_t FieldType(int column) const;
     CVariant Value(int row, int column) const;
     std::optional<CVariant> ConvertInput(int column, const QVariant& value) const;
     // The code of a chosen or pasted action or error: a number, or a name of the list; refused with a message
@@ -130,6 +131,7 @@ private:
     CQNDoc& m_document;
     mutable std::unordered_map<int, Row> m_cache;
     mutable std::deque<int> m_cacheOrder;
+    mutable std::vector<std::int16_t> m_fieldTypes;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
