@@ -53,8 +53,24 @@ constexpr BarLabel DETAIL_LABEL = {"Detail", 124};
 constexpr BarLabel KIND_LABEL = {"Form Type", 150};
 constexpr BarLabel SUBJECT_LABEL = {"Subject", 150};
 constexpr int ICON_PIXELS = 24;
-// Room for a subject of some forty characters.
+// Room for a subject of some forty characters while the pane is wide enough, and for a few in a narrow window.
 constexpr int SUBJECT_CHARACTERS = 40;
+constexpr int NARROW_SUBJECT_CHARACTERS = 8;
+
+class CSubjectField : public QLineEdit
+{
+public:
+    explicit CSubjectField(QWidget* parent) : QLineEdit(parent) {}
+
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().averageCharWidth() * SUBJECT_CHARACTERS, QLineEdit::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().averageCharWidth() * NARROW_SUBJECT_CHARACTERS, QLineEdit::minimumSizeHint().height()};
+    }
+};
 
 } // namespace
 
@@ -93,12 +109,14 @@ bool CQNPaneEmailPreview::Create()
         action->setStatusTip(look.prompt);
         action->setToolTip(action->text());
     }
+    // In a narrow window the subject gives way; the buttons stay in sight.
+    for (CPaneToolBar* tools : {m_detailBar, m_kindBar})
+        tools->setMinimumWidth(tools->sizeHint().width());
 
-    m_subject = new QLineEdit(&bar);
+    m_subject = new CSubjectField(&bar);
     m_subject->setObjectName(QString::number(IDC_PREVIEW_SUBJECT));
     m_subject->setReadOnly(true);
     m_subject->setAccessibleName(SUBJECT_LABEL.caption);
-    m_subject->setMinimumWidth(m_subject->fontMetrics().averageCharWidth() * SUBJECT_CHARACTERS);
 
     bar.AddLine();
     bar.AddLabel(DETAIL_LABEL.caption, false, DETAIL_LABEL.width, m_detailBar);

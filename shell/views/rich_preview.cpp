@@ -11,10 +11,8 @@
 namespace {
 
 constexpr const char* FIXED_FACE = "Courier New";
-const QColor PAGE_COLOR(0xFF, 0xFF, 0xFF);
-const QColor PAGE_TEXT_COLOR(0x00, 0x00, 0x00);
-const QColor SELECTION_COLOR(0x33, 0x66, 0xCC);
-const QColor SELECTED_TEXT_COLOR(0xFF, 0xFF, 0xFF);
+constexpr const char* PAGE_STYLE = "QTextEdit { background-color: #FFFFFF; color: #000000; "
+                                   "selection-background-color: #3366CC; selection-color: #FFFFFF; }";
 
 } // namespace
 
@@ -32,15 +30,9 @@ CQNRichPreview::CQNRichPreview(CQuorinDoc& owner, QWidget* parent) : QTextEdit(p
     face.setFixedPitch(true);
     document()->setDefaultFont(face);
 
-    // The pieces are drawn in fixed colours, chosen for a light page.
-    QPalette page = palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        page.setColor(group, QPalette::Base, PAGE_COLOR);
-        page.setColor(group, QPalette::Text, PAGE_TEXT_COLOR);
-        page.setColor(group, QPalette::Highlight, SELECTION_COLOR);
-        page.setColor(group, QPalette::HighlightedText, SELECTED_TEXT_COLOR);
-    }
-    setPalette(page);
+    // The pieces are drawn in fixed colours chosen for a light page; the page stays light under any theme, also
+    // one that the application's style sheet sets.
+    setStyleSheet(PAGE_STYLE);
     ApplyTextSize();
 }
 

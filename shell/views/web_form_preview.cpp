@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* WINDOW_TITLE = "Web Form";
 constexpr const char* OPEN_BUTTON = "&Open in Browser";
+constexpr const char* PAGE_STYLE = "QTextBrowser { background-color: #FFFFFF; color: #000000; }";
 constexpr int WIDTH_CHARACTERS = 90;
 constexpr int HEIGHT_LINES = 36;
 constexpr int DEFAULT_FIELD_SIZE = 20;
@@ -139,11 +140,8 @@ CWebFormPreview::CWebFormPreview(QWidget* parent) : QDialog(parent)
     auto* column = new QVBoxLayout(this);
     m_browser = new QTextBrowser(this);
     m_browser->setOpenLinks(false);
-    // The page sets its own white background; its text must stay dark on it in any theme.
-    QPalette page = m_browser->palette();
-    page.setColor(QPalette::Base, Qt::white);
-    page.setColor(QPalette::Text, Qt::black);
-    m_browser->setPalette(page);
+    // The page sets its own white background; its text must stay dark on it under any theme.
+    m_browser->setStyleSheet(PAGE_STYLE);
     column->addWidget(m_browser, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
