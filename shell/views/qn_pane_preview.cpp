@@ -123,6 +123,19 @@ bool CQNPaneEmailPreview::Create()
     bar.AddLabel(KIND_LABEL.caption, false, KIND_LABEL.width, m_kindBar);
     bar.AddLabel(SUBJECT_LABEL.caption, false, SUBJECT_LABEL.width, m_subject);
 
+    // Tab walks the buttons in bar order, then the subject, then the message; Space presses a button.
+    QWidget* previous = nullptr;
+    for (const CPaneToolBar* tools : {m_detailBar, m_kindBar})
+        for (QAction* action : tools->actions())
+            if (QWidget* button = tools->widgetForAction(action)) {
+                button->setFocusPolicy(Qt::TabFocus);
+                if (previous)
+                    setTabOrder(previous, button);
+                previous = button;
+            }
+    setTabOrder(previous, m_subject);
+    setTabOrder(m_subject, m_preview);
+
     m_preview->SetSubjectField(m_subject);
     SetContent(m_preview);
     SetPaneView(m_preview);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -72,13 +73,18 @@ protected:
     }
     CQNEmailPreview& View() const { return Pane().Preview(); }
 
-    void Click(int command)
+    QWidget* Button(int command) const
     {
         QAction* action = Pane().ButtonFor(command);
-        ASSERT_NE(action, nullptr) << command;
-        auto* bar = qobject_cast<QToolBar*>(action->parent());
-        ASSERT_NE(bar, nullptr);
-        QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+        auto* bar = action ? qobject_cast<QToolBar*>(action->parent()) : nullptr;
+        return bar ? bar->widgetForAction(action) : nullptr;
+    }
+
+    void Click(int command)
+    {
+        QWidget* button = Button(command);
+        ASSERT_NE(button, nullptr) << command;
+        QTest::mouseClick(button, Qt::LeftButton);
     }
 
     std::vector<int> CheckedButtons() const
@@ -171,6 +177,16 @@ TEST_F(PreviewPane, DetailsShowEachResponsesPlaceAndToggleBack)
     Click(ID_PREVIEW_REMINDER);
     EXPECT_TRUE(View().toPlainText().contains("<FIELD:Q3:"));
 
+    // By keyboard: Tab walks the buttons in bar order, then the subject and the message; Space presses a button.
+    std::vector<QWidget*> chain;
+    for (QWidget* at = Button(ID_SHOW_HIDE_DETAILS); chain.size() < 7; at = at->nextInFocusChain())
+        if (at->focusPolicy() & Qt::TabFocus)
+            chain.push_back(at);
+    EXPECT_EQ(chain, (std::vector<QWidget*>{Button(ID_SHOW_HIDE_DETAILS), Button(ID_SHOW_WEB_FORM),
+                                            Button(ID_PREVIEW_INITIAL), Button(ID_PREVIEW_REMINDER),
+                                            Button(ID_PREVIEW_VERIFICATION), &Pane().SubjectField(), &View()}));
+    QTest::keyClick(Button(ID_PREVIEW_VERIFICATION), Qt::Key_Space);
+    EXPECT_EQ(View().Kind(), ID_PREVIEW_VERIFICATION);
     Click(ID_PREVIEW_INITIAL);
     Click(ID_SHOW_HIDE_DETAILS);
     EXPECT_FALSE(View().DetailsShown());
