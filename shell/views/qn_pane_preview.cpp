@@ -94,7 +94,7 @@ bool CQNPaneEmailPreview::Create()
         tools->setIconSize(QSize(ICON_PIXELS, ICON_PIXELS));
         for (QAction* action : tools->actions()) {
             const int command = action->data().toInt();
-            // The kind buttons show the kind chosen.
+            // Every button but the web form's shows a state: the details, or the message kind chosen.
             action->setCheckable(true);
             connect(action, &QAction::triggered, this, [this, command] {
                 m_preview->OnCommand(command);

@@ -182,4 +182,27 @@ TEST_F(DocumentCommands, ExportWebFormWritesTheEditorsFormWhereTheOperatorChose)
     EXPECT_FALSE(fs::exists(path));
 }
 
+TEST_F(DocumentCommands, NeitherCommandGoesOnWhenTheFormCannotBeMade)
+{
+    // The web form goes with the message, but there is no address for its answers.
+    f.SaveAs("Staff.qnf");
+    f.host.m_dialogTitles.clear();
+    f.document->m_qnDoc.m_bLocked = true;
+    CPrefs& prefs = f.document->m_qnDoc.m_prefs;
+    prefs.m_www.m_bAttachWebForm = true;
+    prefs.m_mail.m_mail.m_address.clear();
+    f.host.m_paths.push_back(f.home / "page.htm");
+
+    for (void (*command)(CQuorinDoc&) : {SendAnonymousForm, ExportWebForm}) {
+        f.boxes.m_boxes.clear();
+        command(*f.document);
+        ASSERT_FALSE(f.boxes.m_boxes.empty());
+        EXPECT_NE(f.boxes.m_boxes.back().text.find("Unable to make the form.."), std::string::npos)
+            << f.boxes.m_boxes.back().text;
+    }
+    EXPECT_TRUE(m_dialog.m_shown.empty());
+    EXPECT_TRUE(Outbox().empty());
+    EXPECT_TRUE(f.host.m_dialogTitles.empty()) << "no file is asked for";
+}
+
 } // namespace
