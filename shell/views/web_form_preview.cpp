@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@ constexpr const char* OPEN_BUTTON = "&Open in Browser";
 constexpr const char* PAGE_STYLE = "QTextBrowser { background-color: #FFFFFF; color: #000000; }";
 constexpr int WIDTH_CHARACTERS = 90;
 constexpr int HEIGHT_LINES = 36;
+constexpr double SCREEN_SHARE = 0.9;
 constexpr int DEFAULT_FIELD_SIZE = 20;
 constexpr int MAX_FIELD_SIZE = 60;
 const QString NO_BREAK_SPACE = QStringLiteral("&nbsp;");
@@ -150,8 +152,12 @@ CWebFormPreview::CWebFormPreview(QWidget* parent) : QDialog(parent)
     connect(m_open, &QPushButton::clicked, this, [this] { GetEngineHost().ShellOpen(m_path); });
     column->addWidget(buttons);
 
+    // A page of text, but never more than the screen holds, so the buttons stay in sight.
     const QFontMetrics metrics = fontMetrics();
-    resize(metrics.averageCharWidth() * WIDTH_CHARACTERS, metrics.height() * HEIGHT_LINES);
+    QSize size(metrics.averageCharWidth() * WIDTH_CHARACTERS, metrics.height() * HEIGHT_LINES);
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() * SCREEN_SHARE);
+    resize(size);
 }
 
 void CWebFormPreview::ShowPage(const std::string& path, const std::string& page)
