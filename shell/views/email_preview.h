@@ -23,7 +23,7 @@ enum PreviewCommand : int
     ID_SHOW_WEB_FORM = 32956,
 };
 
-// The help context of the Preview pane and its view.
+// The help id of the message view.
 constexpr unsigned PREVIEW_HELP_ID = 202;
 
 class CQNEmailPreview : public CQNRichPreview

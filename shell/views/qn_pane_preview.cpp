@@ -81,9 +81,9 @@ CQNPaneEmailPreview::CQNPaneEmailPreview(CQuorinDoc& document, int index, QWidge
 
 bool CQNPaneEmailPreview::Create()
 {
-    SetHelpId(*this, PREVIEW_HELP_ID);
+    SetHelpId(*this, IDD_PREVIEW_BAR);
     CPaneDialogBar& bar = CreateDialogBar();
-    SetHelpId(bar, PREVIEW_HELP_ID);
+    SetHelpId(bar, IDD_PREVIEW_BAR);
 
     m_detailBar = new CPaneToolBar(IDR_PREVIEW_TOOLBAR, &bar);
     m_detailBar->CreateButtons(DETAIL_BUTTONS, nullptr);

@@ -8,9 +8,10 @@ class CPaneToolBar;
 class CQNEmailPreview;
 class QLineEdit;
 
-// The control ids of the pane's bar.
+// The pane's bar, which is also the help id of the pane, and its controls.
 enum PreviewBarControl : int
 {
+    IDD_PREVIEW_BAR = 216,
     IDR_PREVIEW_TOOLBAR = 202,
     IDC_PREVIEW_SUBJECT = 1111,
 };

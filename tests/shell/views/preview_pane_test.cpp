@@ -4,6 +4,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/ui/rich_edit.h"
 #include "shell/app/commands.h"
+#include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/form_documents.h"
@@ -125,6 +126,9 @@ TEST_F(PreviewPane, ShowsEachMessageKindWithItsSubjectAndButton)
     EXPECT_TRUE(View().isReadOnly());
     EXPECT_TRUE(Pane().SubjectField().isReadOnly());
     EXPECT_EQ(Pane().SubjectField().objectName(), "1111");
+    // Help for the bar is the pane's, help for the message the view's.
+    EXPECT_EQ(WindowHelpContext(&Pane().SubjectField()), 0x200D8u);
+    EXPECT_EQ(WindowHelpContext(&View()), 0x200CAu);
 
     // A new pane shows the initial request, without details.
     EXPECT_EQ(View().Kind(), ID_PREVIEW_INITIAL);
