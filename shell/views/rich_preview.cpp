@@ -63,6 +63,12 @@ void CQNRichPreview::mouseMoveEvent(QMouseEvent* event)
     QTextEdit::mouseMoveEvent(event);
 }
 
+void CQNRichPreview::leaveEvent(QEvent* event)
+{
+    SetStatusText({});
+    QTextEdit::leaveEvent(event);
+}
+
 bool CQNRichPreview::OnCommand(int id)
 {
     switch (id) {

@@ -34,6 +34,8 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    // The label goes when the mouse leaves the text.
+    void leaveEvent(QEvent* event) override;
 
 private:
     CQuorinDoc& m_document;

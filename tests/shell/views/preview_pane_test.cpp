@@ -211,6 +211,10 @@ TEST_F(PreviewPane, TheMouseOverAPieceNamesItInTheStatusBar)
     at.setPosition(1);
     QTest::mouseMove(View().viewport(), View().cursorRect(at).center());
     EXPECT_EQ(Window().StatusBar().Current().m_step, "Note");
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&View(), &leave);
+    EXPECT_EQ(Window().StatusBar().Current().m_step, "");
 }
 
 TEST_F(PreviewPane, ShowsTheWebFormAndRemovesItsFileWithTheView)
