@@ -8,8 +8,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextBrowser>
-#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -147,9 +148,9 @@ CWebFormPreview::CWebFormPreview(QWidget* parent) : QDialog(parent)
     column->addWidget(m_browser, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    m_open = buttons->addButton(OPEN_BUTTON, QDialogButtonBox::ActionRole);
+    QPushButton* open = buttons->addButton(OPEN_BUTTON, QDialogButtonBox::ActionRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);
-    connect(m_open, &QPushButton::clicked, this, [this] { GetEngineHost().ShellOpen(m_path); });
+    connect(open, &QPushButton::clicked, this, [this] { GetEngineHost().ShellOpen(m_path); });
     column->addWidget(buttons);
 
     // A page of text, but never more than the screen holds, so the buttons stay in sight.

@@ -7,7 +7,6 @@
 
 #include <string>
 
-class QPushButton;
 class QTextBrowser;
 
 // The page with every form control replaced by a picture of it in text that the rich-text renderer can show.
@@ -22,10 +21,8 @@ public:
     void ShowPage(const std::string& path, const std::string& page);
 
     QTextBrowser& Browser() const { return *m_browser; }
-    const std::string& Path() const { return m_path; }
 
 private:
     QTextBrowser* m_browser;
-    QPushButton* m_open;
     std::string m_path;
 };
