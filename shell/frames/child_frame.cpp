@@ -7,6 +7,7 @@
 #include "shell/frames/form_documents.h"
 #include "shell/frames/navigation.h"
 #include "shell/frames/qn_pane.h"
+#include "shell/views/document_commands.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -147,6 +148,12 @@ bool CChildFrame::OnCommand(int id)
     case ID_IMPORT_ADDRESS_BOOK:
         m_document->OnImportAddressBook();
         return true;
+    case ID_SEND_ANONYMOUS_FORM:
+        SendAnonymousForm(*m_document);
+        return true;
+    case ID_EXPORT_WEB_FORM:
+        ExportWebForm(*m_document);
+        return true;
     default:
         return false;
     }
@@ -162,6 +169,8 @@ bool CChildFrame::OnUpdateCommand(int id, CCommandState& state)
         return true;
     case ID_FILE_SAVE_AS:
     case ID_FILE_CLOSE:
+    case ID_SEND_ANONYMOUS_FORM:
+    case ID_EXPORT_WEB_FORM:
         return true;
     case ID_LOCK:
         state.m_text = m_document->GetLockCommandText();

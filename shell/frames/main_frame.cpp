@@ -6,6 +6,7 @@
 #include "shell/app/quorin_app.h"
 #include "shell/frames/command_target.h"
 #include "shell/frames/context_help_mode.h"
+#include "shell/views/print_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,6 +253,7 @@ bool CMainFrame::CanHandle(int id) const
         return !m_mdiArea->subWindowList().isEmpty();
     case ID_DEFAULT_SETTINGS:
     case ID_PUBLISH_FTP_DIRECTORY:
+    case ID_FILE_PRINT_SETUP:
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
     case ID_HELP_FINDER:
@@ -322,6 +324,9 @@ bool CMainFrame::HandleCommand(int id)
         return true;
     case ID_PUBLISH_FTP_DIRECTORY:
         m_app.OnPublishFtpDirectory();
+        return true;
+    case ID_FILE_PRINT_SETUP:
+        ShowPrintSetup(this);
         return true;
     case ID_APP_ABOUT:
         m_app.OnAppAbout();
