@@ -160,6 +160,22 @@ long ToProgramPosition(const QTextDocument& document, int qtPosition)
     return qtPosition + extra;
 }
 
+std::vector<long> ToProgramPositions(const QTextDocument& document, std::span<const int> ascending)
+{
+    std::vector<long> positions;
+    positions.reserve(ascending.size());
+    long extra = 0;
+    QTextBlock block = document.begin();
+    for (int qtPosition : ascending) {
+        while (block.isValid() && qtPosition >= block.position() + block.length()) {
+            extra += BreakWidth(block) - 1;
+            block = block.next();
+        }
+        positions.push_back(qtPosition + extra);
+    }
+    return positions;
+}
+
 int ToQtPosition(const QTextDocument& document, long position)
 {
     long blockStart = 0;
