@@ -90,6 +90,18 @@ private:
     mutable std::optional<std::string> m_text;
 };
 
+std::uint32_t LabelColorNumber(std::int16_t kind)
+{
+    return kind == TARGET_QUESTION ? QUESTION_LABEL_COLOR : RESPONSE_LABEL_COLOR;
+}
+
+// A marker carries the colour of its label, so that a label typed behind it has its colour already and needs no
+// colouring, which would split the operator's typing into more undo steps.
+QColor LabelColor(std::int16_t kind)
+{
+    return ColorFromRgbNumber(LabelColorNumber(kind));
+}
+
 long DecimalValue(const QString& text)
 {
     return std::strtol(text.toLatin1().constData(), nullptr, 10);
@@ -367,7 +379,7 @@ void CFormEditView::Relabel()
             continue;
         target->UpdateLabel(text);
         SetRichEditRangeColor(*this, target->m_labelStart, target->m_labelStart + target->m_labelLength,
-                              target->GetType() == TARGET_QUESTION ? QUESTION_LABEL_COLOR : RESPONSE_LABEL_COLOR);
+                              LabelColorNumber(static_cast<std::int16_t>(target->GetType())));
         target->m_changed = 0;
         m_targetItems[static_cast<std::size_t>(i)]->SetTarget(nullptr);
         if (m_fieldList)
@@ -434,6 +446,7 @@ void CFormEditView::InsertTarget(CQNTarget& target)
     QTextCursor cursor = textCursor();
     QTextCharFormat format = WithoutMarker(cursor.charFormat());
     format.merge(MarkerFormat(id, marker));
+    format.setForeground(LabelColor(marker.GetKind()));
     cursor.insertText(QString(QChar(OBJECT_REPLACEMENT)), format);
     cursor.clearSelection();
     setTextCursor(cursor);
@@ -493,24 +506,30 @@ void CFormEditView::DoDataExchange(bool save)
             m_firstSelectedQuestion = m_lastSelectedQuestion = nullptr;
             AppendRichEditText(nullptr, this, 0, form.m_templateText);
             const std::string& templateText = form.m_templateText;
-            // From the last marker back, so that the positions of the earlier ones still hold.
+            // From the last marker back, so that the positions of the earlier ones still hold. A marker whose
+            // place holds no "#" is kept too, once the others stand.
+            std::vector<CQNTarget*> misplaced;
             for (int i = form.m_targets.GetSize() - 1; i >= 0; --i) {
                 CQNTarget& target = *form.m_targets.GetAt(i);
                 const long position = target.m_markerPos;
-                const bool placed = position >= 0 && position < static_cast<long>(templateText.size()) &&
-                                    templateText[static_cast<std::size_t>(position)] == '#';
-                QTextCursor cursor(document());
-                if (placed) {
-                    cursor.setPosition(ToQtPosition(*document(), position));
-                    cursor.setPosition(ToQtPosition(*document(), position + 1), QTextCursor::KeepAnchor);
-                } else {
-                    // The marker is kept, where the text allows.
-                    failed = true;
-                    cursor.setPosition(ToQtPosition(*document(), std::max(position, 0L)));
+                if (position < 0 || position >= static_cast<long>(templateText.size()) ||
+                    templateText[static_cast<std::size_t>(position)] != '#') {
+                    misplaced.push_back(&target);
+                    continue;
                 }
+                QTextCursor cursor(document());
+                cursor.setPosition(ToQtPosition(*document(), position));
+                cursor.setPosition(ToQtPosition(*document(), position + 1), QTextCursor::KeepAnchor);
                 setTextCursor(cursor);
                 InsertTarget(target);
             }
+            for (CQNTarget* target : misplaced) {
+                QTextCursor cursor(document());
+                cursor.setPosition(ToQtPosition(*document(), std::max<long>(target->m_markerPos, 0)));
+                setTextCursor(cursor);
+                InsertTarget(*target);
+            }
+            failed = !misplaced.empty();
             document()->setUndoRedoEnabled(undo);
         }
         QTextCursor start(document());
@@ -845,6 +864,7 @@ void CFormEditView::insertFromMimeData(const QMimeData* source)
             const int id = AddItem(std::make_unique<CMarkerObject>(*piece.marker));
             QTextCharFormat format = plain;
             format.merge(MarkerFormat(id, *piece.marker));
+            format.setForeground(LabelColor(piece.marker->GetKind()));
             cursor.insertText(QString(QChar(OBJECT_REPLACEMENT)), format);
             markers = true;
         } else {
