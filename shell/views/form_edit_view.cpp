@@ -57,20 +57,27 @@ QString InCodePage(const QString& text)
     return ToQString(FromQString(text));
 }
 
-// The form's text as the labels read it: taken once, as long as the text does not change.
+// The form's text as the labels read it, while it does not change. Many labels read it from one copy of the
+// whole text; a few read their own ranges.
 class CTextSnapshot : public RichText
 {
 public:
-    explicit CTextSnapshot(const QTextEdit& control) : m_control(control) {}
+    CTextSnapshot(const QTextEdit& control, bool whole) : m_control(control), m_length(GetRichEditTextLength(control))
+    {
+        if (whole)
+            m_text = GetRichEditTextRange(control, 0, m_length);
+    }
 
-    long GetTextLength() const override { return static_cast<long>(Text().size()); }
+    long GetTextLength() const override { return m_length; }
     std::string GetTextRange(long start, long end) const override
     {
-        const std::string& text = Text();
-        start = std::clamp<long>(start, 0, static_cast<long>(text.size()));
-        end = std::clamp<long>(end, 0, static_cast<long>(text.size()));
-        return start < end ? text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))
-                           : std::string();
+        start = std::clamp<long>(start, 0, m_length);
+        end = std::clamp<long>(end, 0, m_length);
+        if (start >= end)
+            return {};
+        if (!m_text)
+            return GetRichEditTextRange(m_control, start, end);
+        return m_text->substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
     }
     // The labels only read.
     void AppendText(std::uint32_t, const std::string&) override {}
@@ -79,16 +86,16 @@ public:
     void SetCaret(long) override {}
 
 private:
-    const std::string& Text() const
-    {
-        if (!m_text)
-            m_text = GetRichEditTextRange(m_control, 0, GetRichEditTextLength(m_control));
-        return *m_text;
-    }
-
     const QTextEdit& m_control;
-    mutable std::optional<std::string> m_text;
+    long m_length;
+    std::optional<std::string> m_text;
 };
+
+// Added text longer than this is scanned for markers as a whole.
+constexpr int MAX_TRACKED_ADDITION = 256;
+
+// Above this many labels to take, one copy of the whole text is quicker than a range for each.
+constexpr int WHOLE_TEXT_LABELS = 8;
 
 std::uint32_t LabelColorNumber(std::int16_t kind)
 {
@@ -138,7 +145,8 @@ CFormEditView::CFormEditView(CQuorinDoc& document, QWidget* parent) : QTextEdit(
     m_updateTimer.setSingleShot(true);
     m_updateTimer.setInterval(0);
     connect(&m_updateTimer, &QTimer::timeout, this, [this] { UpdateControls(); });
-    connect(this->document(), &QTextDocument::contentsChange, this, [this](int, int, int) { OnChange(); });
+    connect(this->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { OnChange(position, removed, added); });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { OnSelChange(); });
     connect(this, &QTextEdit::selectionChanged, this, [this] { OnSelChange(); });
 }
@@ -231,9 +239,16 @@ std::vector<CFormEditView::Marker> CFormEditView::FindMarkers() const
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (!IsMarkerFormat(format))
+            // A document keeps each format it has seen under one index, so most fragments need no look at theirs.
+            const int formatIndex = fragment.charFormatIndex();
+            if (formatIndex >= static_cast<int>(m_markerFormats.size()))
+                m_markerFormats.resize(static_cast<std::size_t>(formatIndex) + 1, FORMAT_UNSEEN);
+            signed char& kind = m_markerFormats[static_cast<std::size_t>(formatIndex)];
+            if (kind == FORMAT_UNSEEN)
+                kind = IsMarkerFormat(fragment.charFormat()) ? FORMAT_MARKER : FORMAT_TEXT;
+            if (kind == FORMAT_TEXT)
                 continue;
+            const QTextCharFormat format = fragment.charFormat();
             // Text typed behind a marker shares its format, and so its fragment.
             const QString text = fragment.text();
             for (int i = 0; i < text.size(); ++i)
@@ -270,8 +285,33 @@ const CMarkerObject* CFormEditView::ObjectFor(int id) const
     return it == m_items.end() ? nullptr : static_cast<const CMarkerObject*>(it->second->GetMarker());
 }
 
+void CFormEditView::TrackChange(int position, int removed, int added)
+{
+    if (m_bFullRescan)
+        return;
+    // A marker that stood in the changed range may be gone, and added text may hold markers: only a scan knows.
+    const auto first = std::lower_bound(m_markerQt.begin(), m_markerQt.end(), position);
+    bool scan = first != m_markerQt.end() && *first < position + removed;
+    for (int i = position; !scan && i < position + added; ++i)
+        scan = i - position >= MAX_TRACKED_ADDITION || document()->characterAt(i) == QChar(OBJECT_REPLACEMENT);
+    if (scan) {
+        m_bFullRescan = true;
+        return;
+    }
+    for (auto it = first; it != m_markerQt.end(); ++it)
+        *it += added - removed;
+}
+
 bool CFormEditView::RescanMarkers()
 {
+    if (!m_bFullRescan) {
+        // The same markers, moved: only their positions are taken again.
+        const std::vector<long> positions = ToProgramPositions(*document(), m_markerQt);
+        for (int i = 0; i < m_targets.GetSize(); ++i)
+            m_targets.GetAt(i)->m_markerPos = static_cast<std::int32_t>(positions[static_cast<std::size_t>(i)]);
+        return false;
+    }
+    m_bFullRescan = false;
     const std::vector<Marker> markers = FindMarkers();
     std::vector<int> qtPositions;
     qtPositions.reserve(markers.size());
@@ -283,6 +323,7 @@ bool CFormEditView::RescanMarkers()
     CQNTarget* previous = nullptr;
     m_firstTarget = nullptr;
     m_targetItems.resize(markers.size());
+    m_markerQt.clear();
     int index = 0;
     for (std::size_t i = 0; i < markers.size(); ++i) {
         CQuorinCntrItem& item = ItemFor(markers[i].id, markers[i].format);
@@ -299,6 +340,7 @@ bool CFormEditView::RescanMarkers()
             m_firstTarget = target;
         previous = target;
         m_targetItems[static_cast<std::size_t>(index)] = &item;
+        m_markerQt.push_back(markers[i].qtPosition);
         if (m_targets.GetAt(index) != target) {
             m_targets.SetAtGrow(index, target);
             changed = true;
@@ -337,12 +379,21 @@ void CFormEditView::SyncTargets(bool all)
 {
     if (all)
         m_dirty = DIRTY_ALL;
-    if (m_dirty == DIRTY_NONE)
+    if (m_dirty == DIRTY_ALL)
+        m_bFullRescan = true;
+    if (m_dirty == DIRTY_NONE && !m_bSelectionMoved)
         return;
-    SetBulkUpdate(true);
+    // Colouring labels is no change of the operator's.
+    ++m_quiet;
     bool changed = false;
     if (m_dirty & DIRTY_MARKERS)
         changed = RescanMarkers();
+    if (m_bSelectionMoved)
+        TakeSelection();
+    if (m_dirty == DIRTY_NONE) {
+        --m_quiet;
+        return;
+    }
     if (changed && m_fieldList)
         m_fieldList->viewport()->update();
 
@@ -366,12 +417,17 @@ void CFormEditView::SyncTargets(bool all)
         Relabel();
     UpdateSelectionState();
     m_dirty = DIRTY_NONE;
-    SetBulkUpdate(false);
+    --m_quiet;
 }
 
 void CFormEditView::Relabel()
 {
-    const CTextSnapshot text(*this);
+    int changed = 0;
+    for (int i = 0; i < m_targets.GetSize() && changed <= WHOLE_TEXT_LABELS; ++i)
+        changed += m_targets.GetAt(i)->m_changed != 0 ? 1 : 0;
+    if (changed == 0)
+        return;
+    const CTextSnapshot text(*this, changed > WHOLE_TEXT_LABELS);
     bool relabelled = false;
     for (int i = 0; i < m_targets.GetSize(); ++i) {
         CQNTarget* target = m_targets.GetAt(i);
@@ -415,20 +471,35 @@ CQNQuestion* CFormEditView::GetSelectedQuestion() const
 
 void CFormEditView::OnSelChange()
 {
-    if (m_bulkDepth > 0)
+    if (m_bulkDepth > 0 || m_quiet > 0)
         return;
-    const QTextCursor cursor = textCursor();
-    m_selectionStart = ToProgramPosition(*document(), cursor.selectionStart());
-    m_selectionEnd = ToProgramPosition(*document(), cursor.selectionEnd());
-    if (FindTargetBefore(m_selectionStart) != m_firstSelected || FindTargetBefore(m_selectionEnd) != m_lastSelected)
-        m_dirty |= DIRTY_SELECTION;
+    // Taken at the update pass, once for all the moves of the caret since the last one.
+    m_bSelectionMoved = true;
     ScheduleUpdate();
 }
 
-void CFormEditView::OnChange()
+void CFormEditView::TakeSelection()
 {
-    if (m_bulkDepth > 0)
+    const QTextCursor cursor = textCursor();
+    const int ends[] = {cursor.selectionStart(), cursor.selectionEnd()};
+    const std::vector<long> positions = ToProgramPositions(*document(), ends);
+    m_selectionStart = positions[0];
+    m_selectionEnd = positions[1];
+    m_bSelectionMoved = false;
+    if (FindTargetBefore(m_selectionStart) != m_firstSelected || FindTargetBefore(m_selectionEnd) != m_lastSelected)
+        m_dirty |= DIRTY_SELECTION;
+}
+
+void CFormEditView::OnChange(int position, int removed, int added)
+{
+    // The editor's own colouring moves nothing; what it rebuilds is scanned afterwards.
+    if (m_quiet > 0)
         return;
+    if (m_bulkDepth > 0) {
+        m_bFullRescan = true;
+        return;
+    }
+    TrackChange(position, removed, added);
     m_document.SetModifiedFlag();
     m_dirty |= DIRTY_MARKERS;
     if (m_firstSelected && m_firstSelected == m_lastSelected)
@@ -499,6 +570,7 @@ void CFormEditView::DoDataExchange(bool save)
             const bool undo = document()->isUndoRedoEnabled();
             document()->setUndoRedoEnabled(false);
             SetRichEditText(*this, {});
+            m_markerFormats.clear();
             m_targets.SetSize(0);
             m_targetItems.clear();
             m_items.clear();
@@ -535,6 +607,7 @@ void CFormEditView::DoDataExchange(bool save)
         QTextCursor start(document());
         setTextCursor(start);
         m_selectionStart = m_selectionEnd = 0;
+        m_bSelectionMoved = false;
         SyncTargets(true);
         if (failed)
             m_document.m_qnDoc.ReportError(LOAD_ERROR);

@@ -32,15 +32,12 @@ class QLineEdit;
 
 // The commands of the Edit pane's tool bars: a question type, a delimiter style or a label mode is the offset
 // from the first id of its range.
-enum FormEditCommand : int
-{
-    ID_QUESTION_TYPE_FIRST = 32825,
-    ID_QUESTION_TYPE_LAST = 32831,
-    ID_DELIMITER_FIRST = 32850,
-    ID_DELIMITER_LAST = 32854,
-    ID_TEXT_LOCATION_FIRST = 1240,
-    ID_TEXT_LOCATION_LAST = 1242,
-};
+constexpr int ID_QUESTION_TYPE_FIRST = 32825;
+constexpr int ID_QUESTION_TYPE_LAST = 32831;
+constexpr int ID_DELIMITER_FIRST = 32850;
+constexpr int ID_DELIMITER_LAST = 32854;
+constexpr int ID_TEXT_LOCATION_FIRST = 1240;
+constexpr int ID_TEXT_LOCATION_LAST = 1242;
 
 // The Edit pane's controls that the editor drives; the pane owns them.
 struct CFormEditControls
@@ -137,7 +134,11 @@ private:
     bool IsOneQuestionSelected() const;
     void ScheduleUpdate();
     void OnSelChange();
-    void OnChange();
+    // The selection in the program's positions, and whether it now covers other targets.
+    void TakeSelection();
+    void OnChange(int position, int removed, int added);
+    // Follows a change of the text in the markers' positions, or leaves them to a scan.
+    void TrackChange(int position, int removed, int added);
     // A command on the selected questions or targets; the update pass relabels what it changed.
     void OnQuestionType(int type);
     void OnDelimiter(int style);
@@ -160,6 +161,7 @@ private:
     CQNQuestion* m_lastSelectedQuestion = nullptr;
     long m_selectionStart = 0;
     long m_selectionEnd = 0;
+    bool m_bSelectionMoved = false;
     CheckStateSet m_labelModes;
     CheckStateSet m_types;
     CheckStateSet m_delimiters;
@@ -167,9 +169,22 @@ private:
     // Not owning: the items own the targets.
     CKSArray<CQNTarget> m_targets;
     std::vector<CQuorinCntrItem*> m_targetItems;
+    // Qt's positions of the targets' markers, as far as the changes since the last scan were followed.
+    std::vector<int> m_markerQt;
+    bool m_bFullRescan = true;
     bool m_bUpdating = false;
     CFormEditListView* m_fieldList = nullptr;
     int m_bulkDepth = 0;
+    // Set while the editor colours labels: the changes are its own.
+    int m_quiet = 0;
+    // Whether each format index of the document is a marker's, as far as seen.
+    enum FormatKind : signed char
+    {
+        FORMAT_UNSEEN,
+        FORMAT_TEXT,
+        FORMAT_MARKER,
+    };
+    mutable std::vector<signed char> m_markerFormats;
     bool m_bShowingControls = false;
     // Every marker this editor has seen, by id; a marker that undo brings back finds its item here.
     std::map<int, std::unique_ptr<CQuorinCntrItem>> m_items;

@@ -442,8 +442,9 @@ TEST_F(FormEditor, ALockedFormCanBeReadButNotChanged)
         EXPECT_FALSE(locked.findChild<QWidget*>(QString::fromLatin1(id))->isEnabled()) << id;
     for (auto* bar : locked.findChildren<CPaneToolBar*>())
         for (QAction* action : bar->actions())
-            if (action->data().isValid())
+            if (action->data().isValid()) {
                 EXPECT_FALSE(action->isEnabled()) << action->data().toInt();
+            }
     Click(locked, ID_INSERT_QUESTION);
     Type(locked, "x");
     Settle(locked);
@@ -468,6 +469,54 @@ TEST_F(FormEditor, AMarkerThatDoesNotFitTheTextIsKeptAndReported)
               std::string::npos);
     EXPECT_EQ(pane.Editor().Targets().GetSize(), 2);
     EXPECT_EQ(Stored(pane).m_templateText, "#ab#");
+}
+
+TEST_F(FormEditor, EditsBeforeMarkersMoveThemAlong)
+{
+    CQNPaneEdit& pane = NewForm();
+    WriteColourForm(pane);
+    const auto positions = [&pane] {
+        std::vector<std::int32_t> at;
+        for (int i = 0; i < pane.Editor().Targets().GetSize(); ++i)
+            at.push_back(pane.Editor().Targets().GetAt(i)->m_markerPos);
+        return at;
+    };
+    const struct
+    {
+        const char* why;
+        std::function<void()> edit;
+        std::vector<std::int32_t> expected;
+    } cases[] = {
+        {"typed at the start",
+         [&] {
+             Key(pane, Qt::Key_Home, Qt::ControlModifier);
+             Type(pane, "Your ");
+         },
+         {12, 17, 26}},
+        {"a line break counts two", [&] { Key(pane, Qt::Key_Return); }, {14, 19, 28}},
+        {"removed again, with the blank before it",
+         [&] {
+             Key(pane, Qt::Key_Backspace);
+             Key(pane, Qt::Key_Backspace);
+         },
+         {11, 16, 25}},
+        {"a marker deleted",
+         [&] {
+             Key(pane, Qt::Key_End);
+             Key(pane, Qt::Key_Backspace);
+         },
+         {15, 24}},
+        {"and brought back", [&] { Key(pane, Qt::Key_Z, Qt::ControlModifier); }, {11, 16, 25}},
+    };
+    for (const auto& c : cases) {
+        c.edit();
+        Settle(pane);
+        EXPECT_EQ(positions(), c.expected) << c.why;
+        // Scanning the whole text again finds them where they were followed to.
+        pane.Editor().SyncTargets(true);
+        EXPECT_EQ(positions(), c.expected) << c.why;
+    }
+    EXPECT_EQ(Stored(pane).m_templateText, "YourColour?#\r\n  # Red\r\n  # Blue");
 }
 
 } // namespace
