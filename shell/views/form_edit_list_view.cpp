@@ -2,6 +2,7 @@
 
 #include "foundation/ui/qt_text.h"
 #include "platform/core/format.h"
+#include "shell/app/help_viewer.h"
 #include "shell/views/form_edit_view.h"
 
 #include <QItemSelectionModel>
@@ -31,7 +32,9 @@ constexpr const char* KIND_IMAGES = ":/icons/editor_field_kinds.svg";
 constexpr const char* TYPE_IMAGES = ":/icons/editor_field_tools.svg";
 const QColor OWNER_NAME_COLOR(0x80, 0x80, 0x80);
 const QColor ERROR_COLOR(0xFF, 0x00, 0x00);
-constexpr int EDITOR_HELP_CONTEXT = 138;
+constexpr qreal OWNER_ON_HIGHLIGHT_ALPHA = 0.7;
+// The Edit pane's help.
+constexpr unsigned EDITOR_HELP_ID = 138;
 
 } // namespace
 
@@ -39,7 +42,7 @@ CFormEditListView::CFormEditListView(CFormEditView& editor, QWidget* parent)
     : CKSObListView<CQNTarget>(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("fieldList"));
-    setProperty("helpContext", EDITOR_HELP_CONTEXT);
+    SetHelpId(*this, EDITOR_HELP_ID);
     m_kinds.CreateFromStrip(QString::fromLatin1(KIND_IMAGES), IMAGE_SIZE, IMAGE_SIZE);
     m_types.CreateFromStrip(QString::fromLatin1(TYPE_IMAGES), IMAGE_SIZE, IMAGE_SIZE);
     SetRowHeight(std::max(IMAGE_SIZE + 2, fontMetrics().height() + 2));
@@ -66,7 +69,13 @@ void CFormEditListView::DrawSubItem(QPainter& painter, const QRect& cell, const 
         const std::string ownerName = owner->GetName();
         const std::size_t split = name.compare(0, ownerName.size(), ownerName) == 0 ? ownerName.size() : 0;
         const QPen pen = painter.pen();
-        painter.setPen(OWNER_NAME_COLOR);
+        // On a selected row the gray would not stand out from the highlight: the row's own colour, paler.
+        QColor ownerColor = OWNER_NAME_COLOR;
+        if (pen.color() == palette().color(QPalette::HighlightedText)) {
+            ownerColor = pen.color();
+            ownerColor.setAlphaF(OWNER_ON_HIGHLIGHT_ALPHA);
+        }
+        painter.setPen(ownerColor);
         DrawCellText(painter, cell, name.substr(0, split));
         painter.setPen(pen);
         const int offset = painter.fontMetrics().horizontalAdvance(ToQString(name.substr(0, split)));

@@ -8,6 +8,7 @@
 #include "foundation/ui/window_text.h"
 #include "platform/core/format.h"
 #include "shell/app/commands.h"
+#include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
 #include "shell/views/form_edit_clipboard.h"
 #include "shell/views/form_edit_find_dialog.h"
@@ -49,7 +50,8 @@ constexpr const char* LOAD_ERROR =
     "Errors were encountered while loading this document.\nUse a backup copy or reinstall this program.";
 constexpr const char* STATUS_RESPONSE = "Response: %s %s";
 constexpr const char* STATUS_QUESTION = "Question: %s %s";
-constexpr int EDITOR_HELP_CONTEXT = 138;
+// The Edit pane's help.
+constexpr unsigned EDITOR_HELP_ID = 138;
 
 // The text as the program can keep it: what Windows-1252 lacks becomes '?'.
 QString InCodePage(const QString& text)
@@ -125,7 +127,7 @@ void CheckStateSet::Add(int value)
 CFormEditView::CFormEditView(CQuorinDoc& document, QWidget* parent) : QTextEdit(parent), m_document(document)
 {
     setObjectName(QStringLiteral("formEditor"));
-    setProperty("helpContext", EDITOR_HELP_CONTEXT);
+    SetHelpId(*this, EDITOR_HELP_ID);
     m_targets.SetOwnsElements(false);
     setAcceptRichText(false);
     setTabChangesFocus(false);

@@ -4,6 +4,7 @@
 #include "foundation/ui/qt_text.h"
 #include "foundation/ui/tool_bar_image_list.h"
 #include "shell/app/commands.h"
+#include "shell/app/help_viewer.h"
 #include "shell/frames/pane_dialog_bar.h"
 #include "shell/views/form_edit_list_view.h"
 #include "shell/views/form_edit_view.h"
@@ -14,8 +15,11 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -103,6 +107,45 @@ constexpr int WIDTH_CHARACTERS = 4;
 constexpr int DECIMALS_CHARACTERS = 4;
 constexpr int LABEL_TEXT_CHARACTERS = 28;
 
+// The dialog bar in a window too narrow for it: it keeps its size and scrolls sideways, so that nothing in it is
+// squeezed or clipped.
+class CBarScrollArea : public QScrollArea
+{
+public:
+    explicit CBarScrollArea(QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("barScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize bar = widget() ? widget()->sizeHint() : QSize();
+        return {bar.width(), bar.height() + (NeedsScrollBar() ? horizontalScrollBar()->sizeHint().height() : 0)};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        const bool needed = NeedsScrollBar();
+        if (needed != m_bScrolling) {
+            m_bScrolling = needed;
+            updateGeometry();
+        }
+    }
+
+private:
+    bool NeedsScrollBar() const { return widget() && widget()->minimumSizeHint().width() > width(); }
+
+    bool m_bScrolling = false;
+};
+
 int CharactersWide(const QWidget& widget, int characters)
 {
     return widget.fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + widget.fontMetrics().height();
@@ -120,6 +163,7 @@ CQNPaneEdit::~CQNPaneEdit() = default;
 bool CQNPaneEdit::Create()
 {
     setObjectName(QString::number(EDIT_BAR_ID));
+    SetHelpId(*this, EDIT_BAR_ID);
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->setChildrenCollapsible(false);
     m_editor = new CFormEditView(Document(), m_splitter);
@@ -150,7 +194,7 @@ void CQNPaneEdit::CreateBar()
         auto* button = new QToolButton(&bar);
         button->setObjectName(QString::number(command));
         button->setIcon(m_kindImages->GetIcon(image));
-        button->setText(QStringLiteral("Insert"));
+        button->setText(ToQString(FindButtonText(command)->tip));
         if (const ButtonText* text = FindButtonText(command)) {
             button->setToolTip(ToQString(text->tip));
             button->setStatusTip(ToQString(text->prompt));
@@ -206,6 +250,15 @@ void CQNPaneEdit::CreateBar()
     bar.AddLabel("Decimals", true, 80, decimals);
     bar.AddLabel("Tx. Location", false, 154, m_locationTools);
     bar.AddLabel("Text", true, 154, labelText);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{insertQuestion, insertResponse, m_fieldTools, m_locationTools})
+        control->setFixedWidth(std::max(control->minimumWidth(), control->sizeHint().width()));
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
+        column->removeWidget(&bar);
+        auto* scroll = new CBarScrollArea(this);
+        scroll->setWidget(&bar);
+        column->insertWidget(0, scroll);
+    }
 
     // The insert buttons' keys also work from the field list and the bar.
     const struct

@@ -3,6 +3,7 @@
 
 #include "shell/views/form_edit_view.h"
 
+#include "engine/document/prefs.h"
 #include "engine/document/quorin_doc.h"
 #include "foundation/ui/pane_tool_bar.h"
 #include "foundation/ui/rich_edit.h"
@@ -517,6 +518,21 @@ TEST_F(FormEditor, EditsBeforeMarkersMoveThemAlong)
         EXPECT_EQ(positions(), c.expected) << c.why;
     }
     EXPECT_EQ(Stored(pane).m_templateText, "YourColour?#\r\n  # Red\r\n  # Blue");
+}
+
+TEST_F(FormEditor, TabsBecomeBlanksInTheMailedTextOnlyWhenTheSettingsSaySo)
+{
+    for (bool expand : {true, false}) {
+        CQNPaneEdit& pane = NewForm();
+        auto& outgoing = pane.Document().m_qnDoc.Settings<CPrefsOutgoing>(PREFS_OUTGOING);
+        outgoing.m_bTabsToSpaces = expand;
+        outgoing.m_tabSize = 4;
+        Type(pane, "Name\t");
+        Click(pane, ID_INSERT_RESPONSE);
+        const CFormInfo& form = Stored(pane);
+        EXPECT_EQ(form.m_templateText, "Name\t#") << expand;
+        EXPECT_EQ(form.m_messageText, expand ? "Name    " : "Name\t") << expand;
+    }
 }
 
 } // namespace
