@@ -132,6 +132,14 @@ CFormEditView::CFormEditView(CQuorinDoc& document, QWidget* parent) : QTextEdit(
     setAcceptRichText(false);
     setTabChangesFocus(false);
     viewport()->setMouseTracking(true);
+    // The form is shown as the paper it is mailed on, whatever the desktop's theme: its label colours are the
+    // form's own and need a light ground.
+    QPalette paper = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paper.setColor(group, QPalette::Base, Qt::white);
+        paper.setColor(group, QPalette::Text, Qt::black);
+    }
+    setPalette(paper);
     new CMarkerRenderer(*this->document(), [this](int id) -> const std::string* {
         const CMarkerObject* object = ObjectFor(id);
         return object ? &object->GetSymbol() : nullptr;

@@ -24,9 +24,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTextBlock>
@@ -317,6 +320,19 @@ TEST_F(FormEditor, CopiedMarkersPasteWithTheirDefinitionsAlsoIntoAnotherForm)
     EXPECT_EQ(QuestionAt(other, 0).m_type, QTYPE_MEMO);
     EXPECT_EQ(QuestionAt(other, 0).GetName(), "Remarks");
     EXPECT_EQ(Stored(other).m_templateText, "Notes #");
+
+    // Dragged there from the first form: dropped at the start of the text.
+    QWidget* viewport = other.Editor().viewport();
+    const QMimeData* dragged = QApplication::clipboard()->mimeData();
+    const QPoint start(2, 2);
+    QDragEnterEvent enter(start, Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(start, Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    Settle(other);
+    ASSERT_EQ(other.Editor().Targets().GetSize(), 2);
+    EXPECT_EQ(QuestionAt(other, 0).m_type, QTYPE_MEMO);
+    EXPECT_EQ(Stored(other).m_templateText, "Notes #Notes #");
 }
 
 TEST_F(FormEditor, ColouringLabelsAddsNoUndoSteps)
@@ -533,6 +549,36 @@ TEST_F(FormEditor, TabsBecomeBlanksInTheMailedTextOnlyWhenTheSettingsSaySo)
         EXPECT_EQ(form.m_templateText, "Name\t#") << expand;
         EXPECT_EQ(form.m_messageText, expand ? "Name    " : "Name\t") << expand;
     }
+}
+
+TEST_F(FormEditor, FindAndReplaceLeaveTheMarkers)
+{
+    CQNPaneEdit& pane = NewForm();
+    WriteColourForm(pane);
+    Key(pane, Qt::Key_Home, Qt::ControlModifier);
+    m_frame.OnCommand(ID_EDIT_REPLACE);
+    auto* dialog = pane.findChild<QDialog*>(QStringLiteral("findDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Replace");
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("findWhat")), QStringLiteral("r"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("findNext")), Qt::LeftButton);
+    EXPECT_EQ(ToProgramPosition(*pane.Editor().document(), pane.Editor().textCursor().selectionStart()), 5)
+        << "the first r, in Colour";
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("replaceWith")), QStringLiteral("R"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("replaceAll")), Qt::LeftButton);
+    Settle(pane);
+    EXPECT_EQ(Stored(pane).m_templateText, "ColouR?#\r\n  # Red\r\n  # Blue");
+    EXPECT_EQ(pane.Editor().Targets().GetSize(), 3);
+    EXPECT_EQ(pane.Editor().Targets().GetAt(1)->m_label, "Red");
+    // One step takes the whole replacement back.
+    Key(pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Stored(pane).m_templateText, "Colour?#\r\n  # Red\r\n  # Blue");
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("findNext")), Qt::LeftButton);
+    dialog->findChild<QLineEdit*>(QStringLiteral("findWhat"))->setText(QStringLiteral("green"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("findNext")), Qt::LeftButton);
+    ASSERT_FALSE(m_boxes.m_boxes.empty());
+    EXPECT_EQ(m_boxes.m_boxes.back().text, "Cannot find the string 'green'.");
 }
 
 } // namespace
