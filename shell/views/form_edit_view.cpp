@@ -10,6 +10,7 @@
 #include "shell/app/commands.h"
 #include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
+#include "shell/frames/main_frame.h"
 #include "shell/views/form_edit_clipboard.h"
 #include "shell/views/form_edit_find_dialog.h"
 #include "shell/views/form_edit_list_view.h"
@@ -708,6 +709,9 @@ void CFormEditView::UpdateControls()
         SetWindowTextIfChanged(*labelText, manual ? m_firstSelected->m_label : std::string());
     }
     m_bShowingControls = false;
+    // The menus and the tool bar follow too: what can be undone, cut or pasted has changed with the text.
+    if (theApp && theApp->MainFrame() && isVisible())
+        theApp->MainFrame()->UpdateCommandStates();
 }
 
 void CFormEditView::OnQuestionType(int type)

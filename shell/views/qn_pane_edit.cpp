@@ -125,7 +125,8 @@ public:
     QSize sizeHint() const override
     {
         const QSize bar = widget() ? widget()->sizeHint() : QSize();
-        return {bar.width(), bar.height() + (NeedsScrollBar() ? horizontalScrollBar()->sizeHint().height() : 0)};
+        m_bScrolling = NeedsScrollBar();
+        return {bar.width(), bar.height() + (m_bScrolling ? horizontalScrollBar()->sizeHint().height() : 0)};
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
@@ -133,17 +134,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QScrollArea::resizeEvent(event);
-        const bool needed = NeedsScrollBar();
-        if (needed != m_bScrolling) {
-            m_bScrolling = needed;
+        // The height asked for counts the scroll bar only while it shows.
+        if (NeedsScrollBar() != m_bScrolling)
             updateGeometry();
-        }
     }
 
 private:
     bool NeedsScrollBar() const { return widget() && widget()->minimumSizeHint().width() > width(); }
 
-    bool m_bScrolling = false;
+    mutable bool m_bScrolling = false;
 };
 
 int CharactersWide(const QWidget& widget, int characters)
