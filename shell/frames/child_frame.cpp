@@ -8,6 +8,8 @@
 #include "shell/frames/navigation.h"
 #include "shell/frames/qn_pane.h"
 #include "shell/views/document_commands.h"
+#include "shell/views/form_edit_view.h"
+#include "shell/views/qn_pane_edit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -60,6 +62,8 @@ CChildFrame::~CChildFrame()
 
 void CChildFrame::ShowPane(int index)
 {
+    // The editor's text reaches the form before the new pane reads it.
+    StoreEditor();
     std::unique_ptr<CQNPane> pane = CreatePane(*m_document, index, this);
     // A pane that cannot be made gives way to the preview, and that to the empty pane.
     if (!pane && index != PANE_PREVIEW)
@@ -79,6 +83,18 @@ void CChildFrame::ShowPane(int index)
     m_pane->Refresh();
     if (QWidget* view = m_pane->PaneView())
         view->setFocus(Qt::OtherFocusReason);
+}
+
+void CChildFrame::StoreEditor()
+{
+    if (auto* edit = dynamic_cast<CQNPaneEdit*>(m_pane))
+        edit->Editor().DoDataExchange(true);
+}
+
+void CChildFrame::ReloadEditor()
+{
+    if (auto* edit = dynamic_cast<CQNPaneEdit*>(m_pane))
+        edit->Editor().DoDataExchange(false);
 }
 
 void CChildFrame::SetTitle(const std::string& title)

@@ -1,5 +1,6 @@
 #include "engine/document/document_window.h"
 #include "shell/frames/qn_pane.h"
+#include "shell/views/qn_pane_edit.h"
 #include "shell/views/qn_pane_preview.h"
 
 // The pane kinds, one for each navigation item that has a pane of its own.
@@ -7,6 +8,9 @@ std::unique_ptr<CQNPane> CreatePane(CQuorinDoc& document, int index, QWidget* pa
 {
     std::unique_ptr<CQNPane> pane;
     switch (index) {
+    case PANE_EDIT:
+        pane = std::make_unique<CQNPaneEdit>(document, index, parent);
+        break;
     case PANE_PREVIEW:
         pane = std::make_unique<CQNPaneEmailPreview>(document, index, parent);
         break;

@@ -108,13 +108,15 @@ TEST_F(FormWindow, ANewFormOpensInItsWindowOnThePreview)
     EXPECT_EQ(window.GetStatusBar(), &window.StatusBar());
     EXPECT_FALSE(window.property("locked").toBool());
 
-    // The empty pane stands for the editor and the Data pane until they exist.
-    for (int item : {PANE_DATA, PANE_EDIT}) {
-        ClickItem(window, item);
-        ASSERT_NE(window.CurrentPane(), nullptr);
-        EXPECT_EQ(window.CurrentPane()->Index(), item);
-        EXPECT_NE(dynamic_cast<CQNPaneNull*>(window.CurrentPane()), nullptr);
-    }
+    // The empty pane stands for the Data pane until it exists.
+    ClickItem(window, PANE_DATA);
+    ASSERT_NE(window.CurrentPane(), nullptr);
+    EXPECT_EQ(window.CurrentPane()->Index(), PANE_DATA);
+    EXPECT_NE(dynamic_cast<CQNPaneNull*>(window.CurrentPane()), nullptr);
+    ClickItem(window, PANE_EDIT);
+    ASSERT_NE(window.CurrentPane(), nullptr);
+    EXPECT_EQ(window.CurrentPane()->Index(), PANE_EDIT);
+    EXPECT_EQ(window.CurrentPane()->Title(), "Form Edit");
 }
 
 TEST_F(FormWindow, SettingsOpensTheDocumentsSheetAndReportsTheReport)
