@@ -88,11 +88,13 @@ bool CFormDocuments::SaveAllModified()
 
 void CFormDocuments::TextSizeChanged()
 {
-    // Every text view of a pane shows its characters in the zoom.
+    // Every text view of a pane shows its characters in the zoom; the grid takes it when its pane is refreshed.
     for (CChildFrame* frame : m_frames)
-        if (CQNPane* pane = frame->CurrentPane())
+        if (CQNPane* pane = frame->CurrentPane()) {
             for (QTextEdit* text : pane->findChildren<QTextEdit*>())
                 m_app.ApplyTextSize(*text);
+            pane->Refresh();
+        }
 }
 
 std::string CFormDocuments::DescribeDocument(const CQuorinDoc& document)

@@ -1,5 +1,6 @@
 #include "engine/document/document_window.h"
 #include "shell/frames/qn_pane.h"
+#include "shell/views/qn_pane_db.h"
 #include "shell/views/qn_pane_edit.h"
 #include "shell/views/qn_pane_preview.h"
 
@@ -13,6 +14,9 @@ std::unique_ptr<CQNPane> CreatePane(CQuorinDoc& document, int index, QWidget* pa
         break;
     case PANE_PREVIEW:
         pane = std::make_unique<CQNPaneEmailPreview>(document, index, parent);
+        break;
+    case PANE_DATA:
+        pane = std::make_unique<CQNPaneDB>(document, index, parent);
         break;
     default:
         pane = std::make_unique<CQNPaneNull>(document, index, parent);

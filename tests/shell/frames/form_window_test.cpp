@@ -108,11 +108,14 @@ TEST_F(FormWindow, ANewFormOpensInItsWindowOnThePreview)
     EXPECT_EQ(window.GetStatusBar(), &window.StatusBar());
     EXPECT_FALSE(window.property("locked").toBool());
 
-    // The empty pane stands for the Data pane until it exists.
+    // An unsaved form has no database: the Data pane says so and gives way to the preview.
     ClickItem(window, PANE_DATA);
     ASSERT_NE(window.CurrentPane(), nullptr);
-    EXPECT_EQ(window.CurrentPane()->Index(), PANE_DATA);
-    EXPECT_NE(dynamic_cast<CQNPaneNull*>(window.CurrentPane()), nullptr);
+    EXPECT_EQ(window.CurrentPane()->Index(), PANE_PREVIEW);
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes.m_boxes[0].text.find("Unable to open database because the form has not been saved or locked."),
+              std::string::npos);
+
     ClickItem(window, PANE_EDIT);
     ASSERT_NE(window.CurrentPane(), nullptr);
     EXPECT_EQ(window.CurrentPane()->Index(), PANE_EDIT);
