@@ -197,6 +197,8 @@ CPollView::CPollView(CQuorinApp& app, QWidget* parent)
                                            static_cast<CPollCycle::Listener&>(*this));
     m_log.SetChangeCallback([this](bool dropped) { LogChanged(dropped); });
     m_app.SetMonitorStop([this](CQuorinDoc& document) { m_cycle->DocumentClosing(document); });
+    // The program's end lets go of the mailbox before the forms close.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_cycle->StopCycle(true); });
 
     UpdateData(false);
     // Opens idle.

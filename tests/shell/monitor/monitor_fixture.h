@@ -33,7 +33,7 @@ std::string RowText(const CPollLogEntry& entry);
 
 class MonitorFixture : public ::testing::Test
 {
-protected:
+public:
     MonitorFixture();
     ~MonitorFixture() override;
 
