@@ -198,7 +198,7 @@ bool CPollCycle::IsStillUsable(std::size_t index) const
     CQuorinDoc* document = m_cycleDocs[index];
     const std::vector<CQuorinDoc*>& open = m_host.m_openDocs;
     return document && std::find(open.begin(), open.end(), document) != open.end() && document->m_qnDoc.m_bLocked &&
-           document->GetPathName() == m_cyclePaths[index] && document->m_qnDoc.m_database.IsOpen();
+           document->GetPathName() == m_cyclePaths[index];
 }
 
 CQuorinDoc* CPollCycle::CurrentDocument()
