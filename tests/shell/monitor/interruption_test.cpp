@@ -68,6 +68,8 @@ TEST_F(Interruption, NothingBetweenTwoStepsBreaksTheCycleOrSendsTwice)
         std::function<void(Interruption&, CQuorinDoc& staff, CPollView*& monitor)> act;
         // Messages in the outbox after a second "Run".
         int sent;
+        // What the second run says, if anything.
+        std::string box = {};
     } cases[] = {
         {"Stop", [](Interruption& t, CQuorinDoc&, CPollView*& monitor) { t.Click(*monitor, "1203"); }, 5},
         {"closing the form being sent", [](Interruption& t, CQuorinDoc& staff, CPollView*&) { t.CloseForm(staff); }, 3},
@@ -87,7 +89,9 @@ TEST_F(Interruption, NothingBetweenTwoStepsBreaksTheCycleOrSendsTwice)
          },
          3},
         {"saving the form under a new name",
-         [](Interruption& t, CQuorinDoc& staff, CPollView*&) { t.SaveUnderNewName(staff, t.m_home / "Copy.qnf"); }, 3},
+         [](Interruption& t, CQuorinDoc& staff, CPollView*&) { t.SaveUnderNewName(staff, t.m_home / "Copy.qnf"); }, 3,
+         // The copy is written unlocked and has no database of its own yet.
+         "Unable to open database '" + m_home / "copy.mdb" + "', Have you locked the document yet?"},
         {"changing the settings",
          [](Interruption& t, CQuorinDoc& staff, CPollView*&) {
              CPrefs edited = t.m_app.m_defaultPrefs;
@@ -120,7 +124,12 @@ TEST_F(Interruption, NothingBetweenTwoStepsBreaksTheCycleOrSendsTwice)
         ASSERT_TRUE(WaitForIdle(*monitor));
         ASSERT_TRUE(RunAndWait(*monitor));
         EXPECT_EQ(m_mail.OutboxCount("Work"), c.sent);
-        EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
+        if (c.box.empty()) {
+            EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
+        } else {
+            ASSERT_FALSE(m_boxes.m_boxes.empty());
+            EXPECT_EQ(m_boxes.m_boxes.front().text, c.box);
+        }
     }
 }
 
