@@ -53,7 +53,7 @@ public:
         EXPECT_TRUE(document.OnFileSaveAs());
     }
 
-    CLocalMailbox m_mail;
+    CTestMailFolders m_mail;
 };
 
 // Whatever happens between two steps of a cycle, nothing touches a form or database that went away, and the next

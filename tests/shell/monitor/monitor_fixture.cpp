@@ -157,7 +157,8 @@ std::string MonitorFixture::KeyedReply(const std::string& formName, long recordI
     return "Thanks.\n\n" + key + "\n" + FormText(town) + key + "\n";
 }
 
-CLocalMailbox::CLocalMailbox(const CTempHome& home, const std::vector<std::string>& profiles) : m_root(home / "mail")
+CTestMailFolders::CTestMailFolders(const CTempHome& home, const std::vector<std::string>& profiles)
+    : m_root(home / "mail")
 {
     std::ofstream ini;
     fs::create_directories(home / "config/quorin");
@@ -170,8 +171,8 @@ CLocalMailbox::CLocalMailbox(const CTempHome& home, const std::vector<std::strin
     }
 }
 
-std::string CLocalMailbox::Deliver(const std::string& profile, const std::string& from, const std::string& body,
-                                   const std::string& messageId)
+std::string CTestMailFolders::Deliver(const std::string& profile, const std::string& from, const std::string& body,
+                                      const std::string& messageId)
 {
     static int delivered = 0;
     ++delivered;
@@ -186,7 +187,7 @@ std::string CLocalMailbox::Deliver(const std::string& profile, const std::string
     return name;
 }
 
-std::vector<std::string> CLocalMailbox::Inbox(const std::string& profile) const
+std::vector<std::string> CTestMailFolders::Inbox(const std::string& profile) const
 {
     std::vector<std::string> names;
     for (const char* sub : {"/inbox/new", "/inbox/cur"})
@@ -196,7 +197,7 @@ std::vector<std::string> CLocalMailbox::Inbox(const std::string& profile) const
     return names;
 }
 
-int CLocalMailbox::OutboxCount(const std::string& profile) const
+int CTestMailFolders::OutboxCount(const std::string& profile) const
 {
     int count = 0;
     for (const char* sub : {"/outbox/new", "/outbox/cur"})

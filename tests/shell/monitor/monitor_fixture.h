@@ -64,9 +64,9 @@ public:
 };
 
 // A local mail profile whose inbox and outbox are Maildir folders of the test.
-struct CLocalMailbox
+struct CTestMailFolders
 {
-    CLocalMailbox(const CTempHome& home, const std::vector<std::string>& profiles);
+    CTestMailFolders(const CTempHome& home, const std::vector<std::string>& profiles);
     // Puts a message into the profile's inbox as unread mail; returns its file name.
     std::string Deliver(const std::string& profile, const std::string& from, const std::string& body,
                         const std::string& messageId = {});

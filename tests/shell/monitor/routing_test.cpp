@@ -40,7 +40,7 @@ protected:
         mail.m_address = "survey@example.org";
     }
 
-    CLocalMailbox m_mail;
+    CTestMailFolders m_mail;
 };
 
 TEST_F(Routing, EachMessageGoesByItsKeyOrByGuessingOrStaysInTheMailbox)
