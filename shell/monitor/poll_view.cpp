@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -271,7 +272,15 @@ void CPollView::BuildLayout()
     m_logList = new CKSObList<CPollLogEntry>;
     m_logList->setObjectName(IDC_LOG);
     m_logList->SetRowHeight(std::max(ICON_HEIGHT + 2, m_logList->fontMetrics().height() + 2));
-    m_logList->Bind(&m_log.Entries(), LOG_COLUMNS,
+    // The widths are the list's own, widened where this font would cut a title or a time.
+    std::vector<ListColumn> columns(std::begin(LOG_COLUMNS), std::end(LOG_COLUMNS));
+    const QFontMetrics metrics = m_logList->fontMetrics();
+    const int padding = metrics.averageCharWidth() * 2;
+    for (ListColumn& column : columns)
+        column.width = std::max(column.width, metrics.horizontalAdvance(QString::fromLatin1(column.title)) + padding);
+    ListColumn& time = columns[COLUMN_TIME];
+    time.width = std::max(time.width, metrics.horizontalAdvance(QStringLiteral("00:00:00")) + TEXT_LEFT + padding);
+    m_logList->Bind(&m_log.Entries(), columns,
                     [this](QPainter& painter, const QRect& cell, const CPollLogEntry& entry, int column) {
                         DrawLogCell(painter, cell, entry, column);
                     });
@@ -440,6 +449,17 @@ void CPollView::KeepWindowRectangle()
     rect.top = normal.top();
     rect.right = normal.right() + 1;
     rect.bottom = normal.bottom() + 1;
+}
+
+void CPollView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_bSized)
+        return;
+    m_bSized = true;
+    // The frame takes the size the fields need, keeping its place.
+    if (QWidget* frame = parentWidget())
+        frame->resize(frame->size().expandedTo(frame->sizeHint()));
 }
 
 void CPollView::closeEvent(QCloseEvent* event)

@@ -41,6 +41,7 @@ protected:
     // A cycle in the middle of a step of its own (one of its dialogs is open) keeps the window; otherwise the
     // cycle ends first.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildLayout();
@@ -76,6 +77,7 @@ private:
     QWidget* m_matchRateLabel = nullptr;
     QWidget* m_minutesLabel = nullptr;
     CKSObList<CPollLogEntry>* m_logList = nullptr;
+    bool m_bSized = false;
 };
 
 // Lets the application open the monitor with "Mail and Processing...".

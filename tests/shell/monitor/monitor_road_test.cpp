@@ -170,4 +170,28 @@ TEST_F(MonitorRoad, AServerThatIsDownEndsTheCycleAndTheNextRunCarriesOn)
     Click(monitor, "1203");
 }
 
+// Not a check but a camera, run by hand to look at the monitor beside two locked forms:
+// QUORIN_MONITOR_PICTURES=DIR test_shell --gtest_also_run_disabled_tests --gtest_filter='*PictureOfTheMonitor*'
+TEST_F(MonitorRoad, DISABLED_PictureOfTheMonitor)
+{
+    const char* folder = std::getenv("QUORIN_MONITOR_PICTURES");
+    ASSERT_NE(folder, nullptr) << "QUORIN_MONITOR_PICTURES names no folder";
+    OpenLockedForm("Staff", {"ann@example.org", "bob@example.org", "a.very.long.address.indeed@example.org"});
+    OpenLockedForm("Visits", {"carl@example.org"});
+    m_app.m_pollSettings.m_readFlags = READ_READ_MESSAGES | READ_UNREAD_MESSAGES;
+    m_frame.resize(1200, 820);
+    CPollView& monitor = OpenMonitor();
+    ASSERT_TRUE(RunAndWait(monitor));
+    m_pop.AddMessage(Reply("ann@example.org", Answered(RequestTo("ann@example.org"), "Leeds")));
+    m_pop.AddMessage(Reply("someone@example.org", "Who are you?\r\n"));
+    Click(monitor, "1202");
+    ASSERT_TRUE(RunAndWait(monitor));
+    m_clock.Pass(20);
+    QTest::qWait(1500);
+    const int hold = std::getenv("QUORIN_MONITOR_HOLD_MS") ? std::atoi(std::getenv("QUORIN_MONITOR_HOLD_MS")) : 0;
+    QTest::qWait(hold);
+    EXPECT_TRUE(m_frame.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/monitor.png")));
+    Click(monitor, "1203");
+}
+
 } // namespace
