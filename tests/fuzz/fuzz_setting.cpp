@@ -1,0 +1,66 @@
+#include "tests/fuzz/fuzz_setting.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+CFuzzSetting& CFuzzSetting::Get()
+{
+    static CFuzzSetting setting;
+    return setting;
+}
+
+CFuzzSetting::CFuzzSetting()
+{
+    BuildSevenTypeForm(Form().m_formInfo);
+    // Saved, the form has a name for its reply keys and a place for its database.
+    const std::string path = Home() / "Fuzz.qnf";
+    Require(Document().OnSaveDocument(path), "the form can be saved");
+    Document().SetPathName(path);
+}
+
+void CFuzzSetting::Forget()
+{
+    m_fixture.boxes.m_boxes.clear();
+    m_fixture.host.m_dialogTitles.clear();
+    m_fixture.window.m_status.m_steps.clear();
+    m_fixture.window.m_panes.clear();
+    m_fixture.window.m_lockIcons.clear();
+}
+
+std::string_view AsText(const std::uint8_t* data, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Require(static_cast<bool>(file.flush()), "the input can be written to a file");
+}
+
+void Require(bool condition, const char* promise)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "broken promise: %s\n", promise);
+    std::abort();
+}
+
+std::vector<std::uint8_t> DocumentImage(CQuorinDoc& document)
+{
+    CArchive archive;
+    document.Serialize(archive);
+    return archive.TakeBytes();
+}
+
+void RequireStableImage(CQuorinDoc& document)
+{
+    const std::vector<std::uint8_t> image = DocumentImage(document);
+    CQuorinDoc again;
+    again.OnNewDocument();
+    CArchive archive(image);
+    again.Serialize(archive);
+    Require(DocumentImage(again) == image, "a stored form reads back as it was stored");
+}

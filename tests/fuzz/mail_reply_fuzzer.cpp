@@ -1,0 +1,98 @@
+// A stranger's mail on its way to the form: the raw message is delivered into the local inbox and received
+// through the mail layer into a CMailMessage, its reply key is found, the reply is parsed against the
+// seven-question form, and a web answer between two web keys is decoded as the engine decodes it.
+
+#include "engine/processing/parse_info.h"
+#include "engine/processing/reply_key.h"
+#include "engine/web/web_answer.h"
+#include "foundation/serialization.h"
+#include "foundation/uuencode.h"
+#include "mail/mail_message.h"
+#include "mail/mail_service.h"
+#include "mail/mail_settings.h"
+#include "platform/mail/local_mail.h"
+#include "tests/fuzz/fuzz_setting.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr const char* SERVICE_NAME = "Simple Mapi32";
+
+class CInbox
+{
+public:
+    CInbox() : m_service(CreateMailServiceByName(SERVICE_NAME))
+    {
+        // The first logon makes the default profile's folders.
+        m_service->LogOn(nullptr, m_settings, false, false, READ_READ_MESSAGES);
+        m_service->LogOff();
+        m_folder = ReadMailProfiles().front().inbox;
+    }
+
+    // Delivers the bytes as the only message of the inbox and receives it.
+    void Receive(std::string_view bytes, CMailMessage& message)
+    {
+        WriteBytes(m_folder + "/new/" + std::to_string(++m_delivered) + ".fuzz", bytes);
+        m_service->LogOn(nullptr, m_settings, false, false, READ_READ_MESSAGES);
+        Require(m_service->ReceiveMessage(message, true), "a delivered message is received");
+        m_service->ReleaseMessage(RELEASE_DELETE);
+        CMailMessage after;
+        Require(!m_service->ReceiveMessage(after, false), "a received message leaves the inbox when deleted");
+        m_service->LogOff();
+    }
+
+private:
+    CMailSettings m_settings;
+    std::unique_ptr<CMailService> m_service;
+    std::string m_folder;
+    long m_delivered = 0;
+};
+
+void RequireWithin(long start, long length, std::size_t size, const char* promise)
+{
+    Require(start >= 0 && length >= 0 && static_cast<std::size_t>(start) + static_cast<std::size_t>(length) <= size,
+            promise);
+}
+
+// An answer that loads is stored again as the same image.
+void DecodeWebAnswer(std::string_view between)
+{
+    CWWWForm answer;
+    if (!LoadObjectFromBytes(UuDecode(between), answer, false))
+        return;
+    const ByteArray image = SaveObjectToBytes(answer);
+    CWWWForm again;
+    Require(LoadObjectFromBytes(image, again, false), "a stored web answer loads");
+    Require(SaveObjectToBytes(again) == image, "a web answer keeps its fields through storing");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CFuzzSetting& setting = CFuzzSetting::Get();
+    static CInbox inbox;
+
+    CMailMessage message;
+    inbox.Receive(AsText(data, size), message);
+    const std::string& body = message.m_body;
+
+    CQNFormKey key;
+    key.Locate(body);
+    if (key.m_status == KEYS_GOOD && key.m_bodyLength > 0) {
+        RequireWithin(key.m_bodyStart, key.m_bodyLength, body.size(), "the text between the keys lies in the body");
+        if (key.m_webFlag != 0 && key.m_version == KEYDATA_ARCHIVE)
+            DecodeWebAnswer(std::string_view(body).substr(key.m_bodyStart, key.m_bodyLength));
+    }
+
+    CQNParseInfo parsed;
+    setting.Form().ParseReply(body, parsed);
+    for (int i = 0; i < parsed.m_fields.GetSize(); ++i) {
+        const CQNParsedFieldInfo& field = *parsed.m_fields.GetAt(i);
+        RequireWithin(field.m_start, field.m_length, body.size(), "a parsed answer lies in the body");
+    }
+    setting.Forget();
+    return 0;
+}
