@@ -1,5 +1,6 @@
 #include "tests/fuzz/fuzz_setting.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -55,6 +56,26 @@ std::vector<std::uint8_t> DocumentImage(CQuorinDoc& document)
     return archive.TakeBytes();
 }
 
+namespace {
+
+constexpr std::string_view PROTECTED_MARK = "QNP1:";
+
+// A protected password is encrypted afresh each time it is stored, so its characters are blanked out of an image
+// before two images are compared; its length stays.
+std::vector<std::uint8_t> WithoutProtectedSecrets(std::vector<std::uint8_t> image)
+{
+    const std::string_view text = AsText(image.data(), image.size());
+    for (std::size_t at = text.find(PROTECTED_MARK); at != std::string_view::npos;
+         at = text.find(PROTECTED_MARK, at + 1)) {
+        for (std::size_t i = at + PROTECTED_MARK.size();
+             i < image.size() && (std::isalnum(image[i]) || image[i] == '+' || image[i] == '/' || image[i] == '='); ++i)
+            image[i] = '*';
+    }
+    return image;
+}
+
+} // namespace
+
 void RequireStableImage(CQuorinDoc& document)
 {
     const std::vector<std::uint8_t> image = DocumentImage(document);
@@ -62,5 +83,6 @@ void RequireStableImage(CQuorinDoc& document)
     again.OnNewDocument();
     CArchive archive(image);
     again.Serialize(archive);
-    Require(DocumentImage(again) == image, "a stored form reads back as it was stored");
+    Require(WithoutProtectedSecrets(DocumentImage(again)) == WithoutProtectedSecrets(image),
+            "a stored form reads back as it was stored");
 }
