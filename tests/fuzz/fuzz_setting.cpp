@@ -20,6 +20,14 @@ CFuzzSetting::CFuzzSetting()
     Document().SetPathName(path);
 }
 
+CQNDoc& CFuzzSetting::FormWithDatabase()
+{
+    if (!m_databaseBuilt)
+        Require(Form().CreateDatabase(Form().GetCompanionPath(PATH_DATABASE)), "the form database is built");
+    m_databaseBuilt = true;
+    return Form();
+}
+
 void CFuzzSetting::Forget()
 {
     m_fixture.boxes.m_boxes.clear();
@@ -62,9 +70,11 @@ constexpr std::string_view PROTECTED_MARK = "QNP1:";
 
 // A protected password is encrypted afresh each time it is stored, so its characters are blanked out of an image
 // before two images are compared; its length stays.
-std::vector<std::uint8_t> WithoutProtectedSecrets(std::vector<std::uint8_t> image)
+std::vector<std::uint8_t> WithoutProtectedSecrets(const std::vector<std::uint8_t>& original)
 {
-    const std::string_view text = AsText(image.data(), image.size());
+    // Marks are looked for in the original, as blanking a secret can blank a mark that stood inside it.
+    const std::string_view text = AsText(original.data(), original.size());
+    std::vector<std::uint8_t> image = original;
     for (std::size_t at = text.find(PROTECTED_MARK); at != std::string_view::npos;
          at = text.find(PROTECTED_MARK, at + 1)) {
         for (std::size_t i = at + PROTECTED_MARK.size();

@@ -19,6 +19,8 @@ public:
 
     CQuorinDoc& Document() { return *m_fixture.document; }
     CQNDoc& Form() { return m_fixture.document->m_qnDoc; }
+    // The form with its database built beside it, empty unless a target adds rows.
+    CQNDoc& FormWithDatabase();
     const CTempHome& Home() const { return m_fixture.home; }
     // Drops what the boxes and dialogs of the last input recorded, so that a long run does not grow.
     void Forget();
@@ -27,6 +29,7 @@ private:
     CFuzzSetting();
 
     CDocumentFixture m_fixture;
+    bool m_databaseBuilt = false;
 };
 
 std::string_view AsText(const std::uint8_t* data, std::size_t size);

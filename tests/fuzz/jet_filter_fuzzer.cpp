@@ -32,7 +32,6 @@ public:
     explicit CFilterDatabase(CQNDoc& form)
     {
         const std::string path = form.GetCompanionPath(PATH_DATABASE);
-        Require(form.CreateDatabase(path), "the form database is built");
         CQNDataSet rows;
         Require(form.OpenQuery(&rows, QUERY_APPEND), "rows can be added");
         for (const SampleRow& sample : SAMPLE_ROWS) {
@@ -72,7 +71,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CFuzzSetting& setting = CFuzzSetting::Get();
-    static CFilterDatabase database(setting.Form());
+    static CFilterDatabase database(setting.FormWithDatabase());
 
     const std::string_view text = AsText(data, size);
     const std::size_t lineEnd = text.find('\n');

@@ -1,12 +1,13 @@
 // A stranger's mail on its way to the form: the raw message is delivered into the local inbox and received
-// through the mail layer into a CMailMessage, its reply key is found, the reply is parsed against the
-// seven-question form, and a web answer between two web keys is decoded as the engine decodes it.
+// through the mail layer into a CMailMessage, its reply key is found, a web answer between two web keys is
+// decoded, the reply is parsed against the seven-question form, and it is stored in a row of the form's real
+// database as the processing cycle stores it. Whatever the mail, it lands in exactly one row, whole.
 
+#include "engine/database/data_set.h"
 #include "engine/processing/parse_info.h"
 #include "engine/processing/reply_key.h"
 #include "engine/web/web_answer.h"
 #include "foundation/serialization.h"
-#include "foundation/uuencode.h"
 #include "mail/mail_message.h"
 #include "mail/mail_service.h"
 #include "mail/mail_settings.h"
@@ -56,11 +57,11 @@ void RequireWithin(long start, long length, std::size_t size, const char* promis
             promise);
 }
 
-// An answer that loads is stored again as the same image.
-void DecodeWebAnswer(std::string_view between)
+// An answer that decodes is stored again as the same image.
+void RequireStableWebAnswer(std::string_view between, std::int32_t version)
 {
     CWWWForm answer;
-    if (!LoadObjectFromBytes(UuDecode(between), answer, false))
+    if (!DecodeWebAnswer(between, version, answer) || version != KEYDATA_ARCHIVE)
         return;
     const ByteArray image = SaveObjectToBytes(answer);
     CWWWForm again;
@@ -68,11 +69,24 @@ void DecodeWebAnswer(std::string_view between)
     Require(SaveObjectToBytes(again) == image, "a web answer keeps its fields through storing");
 }
 
+// The table holds one row, the reply's, with the message as it was received; it is emptied for the next one.
+void RequireStoredOnce(CDaoDatabase& database, const std::string& body)
+{
+    {
+        CDataSet rows(&database);
+        rows.Open(DAO_OPEN_DYNASET, "Data");
+        Require(rows.GetRecordCount() == 1, "a reply is stored in one row");
+        Require(rows.m_e_Message == body, "a reply is stored whole");
+    }
+    database.Execute("DELETE FROM Data");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CFuzzSetting& setting = CFuzzSetting::Get();
+    CQNDoc& form = setting.FormWithDatabase();
     static CInbox inbox;
 
     CMailMessage message;
@@ -83,16 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     key.Locate(body);
     if (key.m_status == KEYS_GOOD && key.m_bodyLength > 0) {
         RequireWithin(key.m_bodyStart, key.m_bodyLength, body.size(), "the text between the keys lies in the body");
-        if (key.m_webFlag != 0 && key.m_version == KEYDATA_ARCHIVE)
-            DecodeWebAnswer(std::string_view(body).substr(key.m_bodyStart, key.m_bodyLength));
+        if (key.m_webFlag != 0)
+            RequireStableWebAnswer(std::string_view(body).substr(key.m_bodyStart, key.m_bodyLength), key.m_version);
     }
 
     CQNParseInfo parsed;
-    setting.Form().ParseReply(body, parsed);
+    form.ParseReply(body, parsed);
     for (int i = 0; i < parsed.m_fields.GetSize(); ++i) {
         const CQNParsedFieldInfo& field = *parsed.m_fields.GetAt(i);
         RequireWithin(field.m_start, field.m_length, body.size(), "a parsed answer lies in the body");
     }
+
+    form.StoreIncoming(message, key);
+    form.CloseQuery();
+    RequireStoredOnce(form.m_database, body);
     setting.Forget();
     return 0;
 }
