@@ -69,16 +69,29 @@ void RequireStableWebAnswer(std::string_view between, std::int32_t version)
     Require(SaveObjectToBytes(again) == image, "a web answer keeps its fields through storing");
 }
 
-// The table holds one row, the reply's, with the message as it was received; it is emptied for the next one.
+// Between inputs the table holds one row, a recipient's whose request went out, so that a key naming it is stored
+// in it and any other reply in a new row.
+constexpr const char* STANDING_ROW =
+    "INSERT INTO Data (e_Id, e_Addr, e_Message) VALUES (5, 'ann@example.org', 'the request that went out')";
+
+void ResetTable(CQNDoc& form)
+{
+    form.OpenDatabase(form.GetCompanionPath(PATH_DATABASE));
+    CDaoDatabase& database = form.m_database;
+    database.Execute("DELETE FROM Data");
+    database.Execute(STANDING_ROW);
+}
+
+// The reply is in exactly one row, whole, and no other row came or went.
 void RequireStoredOnce(CDaoDatabase& database, const std::string& body)
 {
-    {
-        CDataSet rows(&database);
-        rows.Open(DAO_OPEN_DYNASET, "Data");
-        Require(rows.GetRecordCount() == 1, "a reply is stored in one row");
-        Require(rows.m_e_Message == body, "a reply is stored whole");
-    }
-    database.Execute("DELETE FROM Data");
+    CDataSet rows(&database);
+    rows.Open(DAO_OPEN_DYNASET, "Data");
+    int holding = 0;
+    for (; !rows.IsEOF(); rows.MoveNext())
+        holding += rows.m_e_Message == body ? 1 : 0;
+    Require(holding == 1, "a reply is stored whole in one row");
+    Require(rows.GetRecordCount() == 1 || rows.GetRecordCount() == 2, "a reply adds at most one row");
 }
 
 } // namespace
@@ -88,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CFuzzSetting& setting = CFuzzSetting::Get();
     CQNDoc& form = setting.FormWithDatabase();
     static CInbox inbox;
+    ResetTable(form);
 
     CMailMessage message;
     inbox.Receive(AsText(data, size), message);
