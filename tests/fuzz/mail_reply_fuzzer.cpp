@@ -20,6 +20,7 @@
 namespace {
 
 constexpr const char* SERVICE_NAME = "Simple Mapi32";
+constexpr double MAX_CONFIDENCE = 100.0;
 
 class CInbox
 {
@@ -117,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CQNParseInfo parsed;
     form.ParseReply(body, parsed);
+    Require(parsed.m_confidence >= 0 && parsed.m_confidence <= MAX_CONFIDENCE, "the confidence is a share in percent");
     for (int i = 0; i < parsed.m_fields.GetSize(); ++i) {
         const CQNParsedFieldInfo& field = *parsed.m_fields.GetAt(i);
         RequireWithin(field.m_start, field.m_length, body.size(), "a parsed answer lies in the body");
