@@ -22,11 +22,13 @@
 class CAutomationServer;
 class CDocumentManager;
 class CHelpViewer;
+class CMailDialogWindows;
 class CMainFrame;
 class CMessageBoxNotifier;
 class CQuorinDoc;
 class CVariant;
 class QMdiSubWindow;
+class QPrinter;
 class QTextEdit;
 class QWidget;
 
@@ -38,7 +40,7 @@ constexpr unsigned HELP_FEATURE_NOT_COMPLETE = 10002;
 class CQuorinApp : public EngineHost
 {
 public:
-    // The dialog that adds recipients one at a time, installed by the dialog's side.
+    // Replaces the Quick Add dialog; without one the application shows CQuickAddDlg.
     using QuickAddDialog = std::function<void(CQuorinDoc& document)>;
     // Called when a form document goes away, so that the monitor stops a processing cycle that holds it.
     using MonitorStop = std::function<void(CQuorinDoc& document)>;
@@ -105,6 +107,10 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnDefaultSettings();
+    // "Print Setup...": the paper and margins of the program's printer.
+    void OnFilePrintSetup();
+    // The printer that the views print on, as the operator last set it up.
+    QPrinter& Printer();
     void OnMailAndProcessing();
     void OnTextSize(int commandId);
     // Whether the text-size item of that command is the checked one.
@@ -147,8 +153,11 @@ private:
     bool m_bExited = false;
 
     std::unique_ptr<CMessageBoxNotifier> m_notifier;
+    // The mail system's dialogs; tests that install their own keep them.
+    std::unique_ptr<CMailDialogWindows> m_mailDialogs;
     std::unique_ptr<CHelpViewer> m_help;
     std::unique_ptr<CAutomationServer> m_automation;
+    std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<CMainFrame> m_mainFrame;
 };
 
