@@ -296,6 +296,11 @@ void CPollView::BuildLayout()
     connect(m_defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
     connect(m_autoRun, &QCheckBox::clicked, this, [this] { UpdateControls(); });
     connect(m_guessForm, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    // The settings follow every edit, so that what the fields show is what the next cycle runs with.
+    for (QCheckBox* check : {m_guessForm, m_autoFtp, m_autoRun, m_unread, m_read, m_sendMail, m_downloadMail})
+        connect(check, &QCheckBox::toggled, this, [this] { FieldEdited(); });
+    for (QSpinBox* number : {m_matchRate, m_interval})
+        connect(number, &QSpinBox::valueChanged, this, [this] { FieldEdited(); });
 }
 
 void CPollView::UpdateData(bool take)
@@ -315,6 +320,7 @@ void CPollView::UpdateData(bool take)
         settings.m_nInterval = m_interval->value();
         return;
     }
+    m_bLoading = true;
     m_guessForm->setChecked(settings.m_bGuessForm);
     m_matchRate->setValue(settings.m_nMatchRate);
     m_read->setChecked((settings.m_readFlags & READ_READ_MESSAGES) != 0);
@@ -324,6 +330,13 @@ void CPollView::UpdateData(bool take)
     m_autoFtp->setChecked(settings.m_bAutoFtp);
     m_autoRun->setChecked(settings.m_bAutoRun);
     m_interval->setValue(settings.m_nInterval);
+    m_bLoading = false;
+}
+
+void CPollView::FieldEdited()
+{
+    if (!m_bLoading)
+        UpdateData(true);
 }
 
 bool CPollView::TakeFields()
