@@ -257,17 +257,18 @@ void CPollView::BuildLayout()
     actionsGrid->addWidget(m_downloadMail, 1, 1);
     actionsGrid->setRowStretch(2, 1);
 
-    auto* buttons = new QVBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     buttons->addWidget(m_run);
     buttons->addWidget(m_stop);
     buttons->addWidget(m_defaults);
-    buttons->addStretch(1);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(identification);
-    top->addWidget(automation);
-    top->addWidget(actions);
-    top->addLayout(buttons);
+    // Two rows, so that the fields fit the width of a main window that has not been made larger.
+    auto* top = new QGridLayout;
+    top->addWidget(identification, 0, 0);
+    top->addWidget(automation, 0, 1);
+    top->addWidget(actions, 1, 0);
+    top->addLayout(buttons, 1, 1, Qt::AlignBottom);
 
     m_logList = new CKSObList<CPollLogEntry>;
     m_logList->setObjectName(IDC_LOG);
@@ -470,9 +471,14 @@ void CPollView::showEvent(QShowEvent* event)
     if (m_bSized)
         return;
     m_bSized = true;
-    // The frame takes the size the fields need, keeping its place.
-    if (QWidget* frame = parentWidget())
-        frame->resize(frame->size().expandedTo(frame->sizeHint()));
+    // The frame takes the size the fields need, keeping its place, as far as the main window has room.
+    QWidget* frame = parentWidget();
+    if (!frame)
+        return;
+    QSize size = frame->size().expandedTo(frame->sizeHint());
+    if (const QWidget* area = frame->parentWidget())
+        size = size.boundedTo(area->size());
+    frame->resize(size);
 }
 
 void CPollView::closeEvent(QCloseEvent* event)
