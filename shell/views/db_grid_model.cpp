@@ -172,9 +172,9 @@ std::int16_t CQNDBGridModel::FieldType(int column) const
         for (int field = 0; field < columnCount(); ++field)
             m_fieldTypes.push_back(m_rows.GetFieldInfo(field).m_nType);
     }
-    return column >= 0 && column < static_cast<int>(m_fieldTypes.size())
-               ? m_fieldTypes[static_cast<std::size_t>(column)]
-               : DAO_TEXT;
+    if (column < 0 || column >= static_cast<int>(m_fieldTypes.size()))
+        return DAO_TEXT;
+    return m_fieldTypes[static_cast<std::size_t>(column)];
 }
 
 const CDataColumnInfo* CQNDBGridModel::ColumnInfo(int column) const
