@@ -113,12 +113,12 @@ private:
         bool hasWord;
         std::string_view word;
     };
-    // A slot of the table holds the key of its group's word, so that most look-ups read nothing else.
+    // A slot of the table holds the low bits of its word's hash and the word's first bytes, so that most look-ups
+    // read nothing else; sixteen bytes, so that the table of a long text stays in the cache.
     struct Slot
     {
-        std::uint64_t hash = 0;
         std::uint64_t head = 0;
-        std::int32_t length = 0;
+        std::uint32_t tag = 0;
         std::int32_t group = -1;
     };
     // Where the word of a group's entries stands in the source; a start of -1 for entries without a word.
@@ -133,12 +133,16 @@ private:
         return {m_source.data() + start, static_cast<std::size_t>(length)};
     }
     void Cut(HighBytes highBytes);
+    std::int32_t WordEnd(std::int32_t position, HighBytes highBytes) const;
     // Gives an entry a shorter piece of its word, to be relinked.
     void ShortenWord(std::int32_t index, std::int32_t dropped);
+    static WordKey MakeKey(std::string_view word, bool hasWord, const char* end);
     WordKey KeyOf(const CWordList& list, std::int32_t index) const;
     std::size_t FindSlot(const WordKey& key) const;
     // The group of the entry's word, made when the word is new.
     std::int32_t GroupFor(std::int32_t index);
+    // The group of the key, made for the entry when the word is new.
+    std::int32_t GroupOf(const WordKey& key, std::int32_t index);
     void GrowTable();
     void LinkGroups();
 
