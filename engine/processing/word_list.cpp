@@ -19,12 +19,11 @@ constexpr unsigned char LF = 0x0A;
 constexpr unsigned char LAST_BLANK = 0x20;
 constexpr unsigned char FIRST_HIGH = 0x80;
 
-// Most words of a text repeat, so the table starts at a sixteenth of the entries (or this) and doubles while it is
-// more than three quarters full.
+// Most words of a text repeat, so the table starts at a small share of the entries that the text can hold (or this) and
+// doubles while it is more than three quarters full.
 constexpr std::size_t INITIAL_TABLE_SIZE = 1024;
 constexpr std::size_t HEAD_BYTES = 8;
-// Natural text has an entry every few bytes: a short word and a blank.
-constexpr std::size_t EXPECTED_BYTES_PER_ENTRY = 5;
+constexpr std::size_t TABLE_SHARE = 32;
 
 enum ByteClass : std::uint8_t
 {
@@ -108,7 +107,6 @@ bool CWordList::Build(std::string_view source, HighBytes highBytes)
         m_source = source;
         Cut(highBytes);
         m_paired.Reset(GetCount());
-        LinkGroups();
         m_linked = true;
         return true;
     } catch (const CException& exception) {
@@ -154,22 +152,30 @@ std::int32_t CWordList::WordEnd(std::int32_t position, HighBytes highBytes) cons
 void CWordList::Cut(HighBytes highBytes)
 {
     const ByteClasses& classes = ClassesOf(highBytes);
-    // Natural text has a word every few bytes; other texts grow the arrays.
-    const std::size_t expected = m_source.size() / EXPECTED_BYTES_PER_ENTRY + 2;
+    // Words are separated, so few texts have more entries than this; others grow the arrays. The room that is
+    // reserved and not used is never touched, and so costs no memory.
+    const std::size_t expected = m_source.size() / 2 + 2;
     m_entries.reserve(expected);
     m_group.clear();
     m_group.reserve(expected);
     m_groupWord.clear();
-    m_table.assign(std::bit_ceil(std::max(INITIAL_TABLE_SIZE, expected / 16)), Slot{});
+    m_table.assign(std::bit_ceil(std::max(INITIAL_TABLE_SIZE, expected / TABLE_SHARE)), Slot{});
 
     const char* end = m_source.data() + m_source.size();
+    // Each entry learns its previous identical one as it comes.
+    std::vector<std::int32_t> last;
+    std::vector<std::int32_t> sizes;
+    const auto chain = [&](std::int32_t group) {
+        m_group.push_back(group);
+        Chain(GetCount() - 1, group, last, sizes);
+    };
     // Line breaks and the end entries share one group, looked up once.
     std::int32_t breakGroup = -1;
     const auto addBreak = [&](const WordListEntry& entry) {
         m_entries.push_back(entry);
         if (breakGroup < 0)
             breakGroup = GroupOf(MakeKey({}, false, end), GetCount() - 1);
-        m_group.push_back(breakGroup);
+        chain(breakGroup);
     };
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_source.data());
     const auto length = static_cast<std::int32_t>(m_source.size());
@@ -198,12 +204,13 @@ void CWordList::Cut(HighBytes highBytes)
         position = WordEnd(position, highBytes);
         word.wordLength = position - word.wordStart;
         m_entries.push_back(word);
-        m_group.push_back(GroupOf(MakeKey(WordAt(word.wordStart, word.wordLength), true, end), GetCount() - 1));
+        chain(GroupOf(MakeKey(WordAt(word.wordStart, word.wordLength), true, end), GetCount() - 1));
     }
-    WordListEntry last;
-    last.line = m_lineCount;
-    last.offset = length;
-    addBreak(last);
+    WordListEntry closing;
+    closing.line = m_lineCount;
+    closing.offset = length;
+    addBreak(closing);
+    FillGroups(sizes);
 }
 
 CWordList::WordKey CWordList::MakeKey(std::string_view word, bool hasWord, const char* end)
@@ -305,27 +312,43 @@ void CWordList::LinkIdenticalWords()
 
 void CWordList::LinkGroups()
 {
-    const std::size_t count = m_entries.size();
-    const std::size_t groups = m_groupWord.size();
-    std::vector<std::int32_t> last(groups, -1);
-    m_groupBegin.assign(groups + 1, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        WordListEntry& entry = m_entries[i];
-        const auto group = static_cast<std::size_t>(m_group[i]);
-        entry.nextIdentical = NO_NEXT_IDENTICAL;
-        entry.previousIdentical = last[group];
-        if (last[group] >= 0)
-            m_entries[static_cast<std::size_t>(last[group])].nextIdentical = static_cast<std::int32_t>(i);
-        last[group] = static_cast<std::int32_t>(i);
-        ++m_groupBegin[group + 1];
+    const auto count = static_cast<std::int32_t>(m_entries.size());
+    std::vector<std::int32_t> last(m_groupWord.size(), -1);
+    std::vector<std::int32_t> sizes(m_groupWord.size(), 0);
+    for (std::int32_t i = 0; i < count; ++i)
+        Chain(i, m_group[static_cast<std::size_t>(i)], last, sizes);
+    FillGroups(sizes);
+}
+
+void CWordList::Chain(std::int32_t index, std::int32_t group, std::vector<std::int32_t>& last,
+                      std::vector<std::int32_t>& sizes)
+{
+    const auto at = static_cast<std::size_t>(group);
+    if (at == last.size()) {
+        last.push_back(-1);
+        sizes.push_back(0);
     }
+    m_entries[static_cast<std::size_t>(index)].previousIdentical = last[at];
+    last[at] = index;
+    ++sizes[at];
+}
+
+// Walks the entries backwards, so that each entry learns its next identical one without a visit to it.
+void CWordList::FillGroups(const std::vector<std::int32_t>& sizes)
+{
+    const std::size_t groups = sizes.size();
+    m_groupBegin.assign(groups + 1, 0);
     for (std::size_t group = 0; group < groups; ++group)
-        m_groupBegin[group + 1] += m_groupBegin[group];
-    std::vector<std::int32_t> fill(m_groupBegin.begin(), m_groupBegin.end() - 1);
-    m_byGroup.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_byGroup[static_cast<std::size_t>(fill[static_cast<std::size_t>(m_group[i])]++)] =
-            static_cast<std::int32_t>(i);
+        m_groupBegin[group + 1] = m_groupBegin[group] + sizes[group];
+    std::vector<std::int32_t> fill(m_groupBegin.begin() + 1, m_groupBegin.end());
+    std::vector<std::int32_t> next(groups, NO_NEXT_IDENTICAL);
+    m_byGroup.resize(m_entries.size());
+    for (auto i = static_cast<std::int32_t>(m_entries.size()) - 1; i >= 0; --i) {
+        const auto group = static_cast<std::size_t>(m_group[static_cast<std::size_t>(i)]);
+        m_entries[static_cast<std::size_t>(i)].nextIdentical = next[group];
+        next[group] = i;
+        m_byGroup[static_cast<std::size_t>(--fill[group])] = i;
+    }
 }
 
 std::span<const std::int32_t> CWordList::GetGroupEntries(std::int32_t group) const
