@@ -448,16 +448,19 @@ void CFormEditView::Relabel()
         SetRichEditRangeColor(*this, target->m_labelStart, target->m_labelStart + target->m_labelLength,
                               LabelColorNumber(static_cast<std::int16_t>(target->GetType())));
         target->m_changed = 0;
-        m_targetItems[static_cast<std::size_t>(i)]->SetTarget(nullptr);
+        CQuorinCntrItem& item = *m_targetItems[static_cast<std::size_t>(i)];
+        const auto* marker = static_cast<const CMarkerObject*>(item.GetMarker());
+        const std::string symbol = marker->GetSymbol();
+        item.SetTarget(nullptr);
+        // A response shows its question's delimiters: a marker with another symbol is laid out again.
+        if (marker->GetSymbol() != symbol && i < static_cast<int>(m_markerQt.size()))
+            document()->markContentsDirty(m_markerQt[static_cast<std::size_t>(i)], 1);
         if (m_fieldList)
             m_fieldList->RedrawItem(i);
         relabelled = true;
     }
-    if (relabelled) {
+    if (relabelled)
         m_document.SetModifiedFlag();
-        // A symbol may have changed with a delimiter.
-        viewport()->update();
-    }
 }
 
 void CFormEditView::UpdateSelectionState()
