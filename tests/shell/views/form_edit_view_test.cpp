@@ -48,6 +48,9 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(m_home / "config"));
         m_app.SetDocumentManager(&m_documents);
         m_frame.show();
+        // Keys reach the shortcuts of the active window only.
+        m_frame.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_frame));
     }
 
     CChildFrame& Window(const CQuorinDoc& document) const
@@ -105,7 +108,11 @@ protected:
         Key(pane, Qt::Key_Return);
         for (const char* colour : {" Red", " Blue"}) {
             Type(pane, "  ");
-            Click(pane, ID_INSERT_RESPONSE);
+            // The first by its button, the second by its key.
+            if (colour[1] == 'R')
+                Click(pane, ID_INSERT_RESPONSE);
+            else
+                Key(pane, Qt::Key_R, Qt::AltModifier);
             Type(pane, colour);
             if (colour[1] == 'R')
                 Key(pane, Qt::Key_Return);
