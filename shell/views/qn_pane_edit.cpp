@@ -272,6 +272,12 @@ void CQNPaneEdit::CreateBar()
         connect(shortcut, &QShortcut::activated, this, [this, command] { m_editor->OnCommand(command); });
     }
 
+    // Through the fields of the bar in reading order, then the text and the field list.
+    QWidget* const order[] = {insertQuestion, defaultName, insertResponse, name,       width,
+                              decimals,       labelText,   m_editor,       m_fieldList};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+
     CFormEditControls controls;
     controls.insertQuestion = insertQuestion;
     controls.insertResponse = insertResponse;
