@@ -588,4 +588,21 @@ TEST_F(FormEditor, FindAndReplaceLeaveTheMarkers)
     EXPECT_EQ(m_boxes.m_boxes.back().text, "Cannot find the string 'green'.");
 }
 
+TEST_F(FormEditor, ANewTextSizeIsNoEditOfTheForm)
+{
+    CQNPaneEdit& pane = NewForm();
+    WriteColourForm(pane);
+    pane.Document().SetModifiedFlag(false);
+    const int undoSteps = pane.Editor().document()->availableUndoSteps();
+    m_frame.OnCommand(ID_TEXT_SIZE_200);
+    Settle(pane);
+    EXPECT_FALSE(pane.Document().IsModified());
+    EXPECT_LE(pane.Editor().document()->availableUndoSteps(), undoSteps) << "nothing to undo that was not typed";
+    QTextCursor cursor(pane.Editor().document());
+    cursor.setPosition(2);
+    EXPECT_DOUBLE_EQ(cursor.charFormat().fontPointSize(), 15.0);
+    EXPECT_EQ(Stored(pane).m_templateText, "Colour?#\r\n  # Red\r\n  # Blue");
+    m_frame.OnCommand(ID_TEXT_SIZE_100);
+}
+
 } // namespace
