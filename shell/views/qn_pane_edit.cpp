@@ -157,7 +157,13 @@ CQNPaneEdit::CQNPaneEdit(CQuorinDoc& document, int index, QWidget* parent)
 {
 }
 
-CQNPaneEdit::~CQNPaneEdit() = default;
+CQNPaneEdit::~CQNPaneEdit()
+{
+    // The field list shows the editor's targets and selects in the editor: it goes first.
+    if (m_editor)
+        m_editor->SetFieldList(nullptr);
+    delete m_fieldList;
+}
 
 bool CQNPaneEdit::Create()
 {
