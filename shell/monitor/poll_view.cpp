@@ -257,17 +257,18 @@ void CPollView::BuildLayout()
     actionsGrid->addWidget(m_downloadMail, 1, 1);
     actionsGrid->setRowStretch(2, 1);
 
-    auto* buttons = new QVBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     buttons->addWidget(m_run);
     buttons->addWidget(m_stop);
     buttons->addWidget(m_defaults);
-    buttons->addStretch(1);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(identification);
-    top->addWidget(automation);
-    top->addWidget(actions);
-    top->addLayout(buttons);
+    // Two rows, so that the fields fit the width of a main window that has not been made larger.
+    auto* top = new QGridLayout;
+    top->addWidget(identification, 0, 0);
+    top->addWidget(automation, 0, 1);
+    top->addWidget(actions, 1, 0);
+    top->addLayout(buttons, 1, 1, Qt::AlignBottom);
 
     m_logList = new CKSObList<CPollLogEntry>;
     m_logList->setObjectName(IDC_LOG);
@@ -296,6 +297,11 @@ void CPollView::BuildLayout()
     connect(m_defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
     connect(m_autoRun, &QCheckBox::clicked, this, [this] { UpdateControls(); });
     connect(m_guessForm, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+    // The settings follow every edit, so that what the fields show is what the next cycle runs with.
+    for (QCheckBox* check : {m_guessForm, m_autoFtp, m_autoRun, m_unread, m_read, m_sendMail, m_downloadMail})
+        connect(check, &QCheckBox::toggled, this, [this] { FieldEdited(); });
+    for (QSpinBox* number : {m_matchRate, m_interval})
+        connect(number, &QSpinBox::valueChanged, this, [this] { FieldEdited(); });
 }
 
 void CPollView::UpdateData(bool take)
@@ -315,6 +321,7 @@ void CPollView::UpdateData(bool take)
         settings.m_nInterval = m_interval->value();
         return;
     }
+    m_bLoading = true;
     m_guessForm->setChecked(settings.m_bGuessForm);
     m_matchRate->setValue(settings.m_nMatchRate);
     m_read->setChecked((settings.m_readFlags & READ_READ_MESSAGES) != 0);
@@ -324,6 +331,13 @@ void CPollView::UpdateData(bool take)
     m_autoFtp->setChecked(settings.m_bAutoFtp);
     m_autoRun->setChecked(settings.m_bAutoRun);
     m_interval->setValue(settings.m_nInterval);
+    m_bLoading = false;
+}
+
+void CPollView::FieldEdited()
+{
+    if (!m_bLoading)
+        UpdateData(true);
 }
 
 bool CPollView::TakeFields()
@@ -457,9 +471,14 @@ void CPollView::showEvent(QShowEvent* event)
     if (m_bSized)
         return;
     m_bSized = true;
-    // The frame takes the size the fields need, keeping its place.
-    if (QWidget* frame = parentWidget())
-        frame->resize(frame->size().expandedTo(frame->sizeHint()));
+    // The frame takes the size the fields need, keeping its place, as far as the main window has room.
+    QWidget* frame = parentWidget();
+    if (!frame)
+        return;
+    QSize size = frame->size().expandedTo(frame->sizeHint());
+    if (const QWidget* area = frame->parentWidget())
+        size = size.boundedTo(area->size());
+    frame->resize(size);
 }
 
 void CPollView::closeEvent(QCloseEvent* event)

@@ -47,6 +47,7 @@ private:
     void BuildLayout();
     // Settings into the fields, or the fields into the settings.
     void UpdateData(bool take);
+    void FieldEdited();
     void DrawLogCell(QPainter& painter, const QRect& cell, const CPollLogEntry& entry, int column) const;
     void LogChanged(bool dropped);
     void KeepWindowRectangle();
@@ -78,6 +79,8 @@ private:
     QWidget* m_minutesLabel = nullptr;
     CKSObList<CPollLogEntry>* m_logList = nullptr;
     bool m_bSized = false;
+    // Set while the settings are moved into the fields.
+    bool m_bLoading = false;
 };
 
 // Lets the application open the monitor with "Mail and Processing...".

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -168,6 +169,32 @@ TEST_F(MonitorRoad, AServerThatIsDownEndsTheCycleAndTheNextRunCarriesOn)
               (std::vector<std::string>{"ann@example.org 2001 done 1", "bob@example.org 2001 done 1"}));
     EXPECT_EQ(m_boxes.m_boxes.size(), 1u);
     Click(monitor, "1203");
+}
+
+TEST_F(MonitorRoad, AMailboxThatGoesAwayMidwayLosesNoReply)
+{
+    OpenLockedForm("Staff", {"ann@example.org", "bob@example.org"});
+    m_app.m_pollSettings.m_readFlags = READ_READ_MESSAGES | READ_UNREAD_MESSAGES;
+    CPollView& monitor = OpenMonitor();
+    ASSERT_TRUE(RunAndWait(monitor));
+    m_pop.AddMessage(Reply("ann@example.org", Answered(RequestTo("ann@example.org"), "Leeds")));
+    m_pop.AddMessage(Reply("bob@example.org", Answered(RequestTo("bob@example.org"), "York")));
+
+    // The connection is cut while the second reply is asked for.
+    CDroppingProxy proxy(m_pop.Port(), "RETR", 2, 0);
+    CMailSettings& mail = m_app.m_defaultPrefs.m_mail.m_mail;
+    mail.m_popServer = proxy.Address();
+    ASSERT_TRUE(RunAndWait(monitor));
+    EXPECT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(m_pop.Messages().size(), 2u) << "nothing leaves the mailbox without a proper log-off";
+
+    mail.m_popServer = m_pop.Address();
+    ASSERT_TRUE(RunAndWait(monitor));
+    EXPECT_TRUE(m_pop.Messages().empty());
+    const std::vector<std::string> rows = Rows(monitor);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "2|STAFF|Received: Initial|bob@example.org||97"), rows.end())
+        << ::testing::PrintToString(rows);
+    EXPECT_EQ(m_boxes.m_boxes.size(), 1u);
 }
 
 // Not a check but a camera, run by hand to look at the monitor beside two locked forms:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 TEST(GuessedForm, TheRoundedBestMustBeBeatenAndMustExceedTheMatchRate)
@@ -108,6 +110,35 @@ TEST_F(Routing, EachMessageGoesByItsKeyOrByGuessingOrStaysInTheMailbox)
     ASSERT_TRUE(RunAndWait(monitor));
     EXPECT_EQ(Rows(monitor).back(), "3|?|Unread|a7@example.org|Can't determine form.|-1");
     EXPECT_EQ(DataRows(staff).size(), 2u) << "the keyed reply went into row 1, the guessed one into a new row";
+}
+
+TEST_F(Routing, AReplyInTheSecondOfTheLastReportMakesTheNextReportDue)
+{
+    // The clock stands still, so every reply and report below falls in one second.
+    CQuorinDoc& staff = OpenLockedForm("Staff", {"ann@example.org", "bob@example.org"});
+    const std::string report = m_home / "staff.htm";
+    staff.m_qnDoc.m_prefs.m_localReportLocation = report;
+    m_app.m_pollSettings.m_bSendMail = false;
+    CPollView& monitor = OpenMonitor();
+
+    const struct
+    {
+        const char* why;
+        std::string reply;
+        bool reported;
+    } cases[] = {
+        {"a first reply", KeyedReply("STAFF", 1, "Leeds"), true},
+        {"another reply in the same second", KeyedReply("STAFF", 2, "York"), true},
+        {"nothing new", {}, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(report);
+        if (!c.reply.empty())
+            m_mail.Deliver("Work", "someone@example.org", c.reply);
+        ASSERT_TRUE(RunAndWait(monitor));
+        EXPECT_EQ(std::filesystem::exists(report), c.reported) << c.why;
+    }
+    EXPECT_TRUE(m_boxes.m_boxes.empty());
 }
 
 } // namespace
