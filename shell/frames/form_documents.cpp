@@ -7,6 +7,7 @@
 #include "shell/frames/child_frame.h"
 #include "shell/frames/main_frame.h"
 #include "shell/frames/qn_pane.h"
+#include "shell/views/form_edit_view.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -105,8 +106,13 @@ void CFormDocuments::TextSizeChanged()
     // Every text view of a pane shows its characters in the zoom; the grid takes it when its pane is refreshed.
     for (CChildFrame* frame : m_frames)
         if (CQNPane* pane = frame->CurrentPane()) {
-            for (QTextEdit* text : pane->findChildren<QTextEdit*>())
-                m_app.ApplyTextSize(*text);
+            for (QTextEdit* text : pane->findChildren<QTextEdit*>()) {
+                // The form editor sizes its text itself, as no edit of the operator's.
+                if (auto* editor = dynamic_cast<CFormEditView*>(text))
+                    editor->WrapChanged();
+                else
+                    m_app.ApplyTextSize(*text);
+            }
             pane->Refresh();
         }
 }
