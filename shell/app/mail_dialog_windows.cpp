@@ -21,7 +21,7 @@ namespace {
 constexpr unsigned IDD_LOGON = 301;
 constexpr unsigned IDD_ADDRESS_BOOK = 302;
 constexpr unsigned IDD_SEND = 303;
-constexpr int LIST_CHARS = 36;
+constexpr int LIST_CHARS = 44;
 constexpr int LIST_LINES = 12;
 constexpr int BODY_CHARS = 72;
 constexpr int BODY_LINES = 16;

@@ -171,7 +171,6 @@ std::vector<QMenu*> CMainFrame::CreateMenus(std::span<const MenuRow> rows)
         }
     }
     for (QMenu* menu : menus) {
-        menu->setToolTipsVisible(true);
         menu->installEventFilter(this);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             UpdateCommandStates();
