@@ -131,6 +131,10 @@ std::optional<std::vector<AddressEntry>> CMailDialogWindows::ChooseAddresses(QWi
     layout->addWidget(OkCancel(dialog, "OK"), 2, 0, 1, 3);
     if (book.empty())
         layout->addWidget(new QLabel("The address book of this profile is empty."), 3, 0, 1, 3);
+    // Left to right, as the addresses travel.
+    QWidget::setTabOrder(entries, add);
+    QWidget::setTabOrder(add, remove);
+    QWidget::setTabOrder(remove, chosen);
     entries->setFocus();
 
     if (dialog.exec() != QDialog::Accepted)
