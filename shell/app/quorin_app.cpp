@@ -23,8 +23,6 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPageSetupDialog>
-#include <QPrinter>
 #include <QTimer>
 
 #include <algorithm>
@@ -232,20 +230,6 @@ void CQuorinApp::OnFileOpen()
 void CQuorinApp::OnDefaultSettings()
 {
     EditSettings(nullptr, -1);
-}
-
-QPrinter& CQuorinApp::Printer()
-{
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *m_printer;
-}
-
-void CQuorinApp::OnFilePrintSetup()
-{
-    QPageSetupDialog dialog(&Printer(), m_mainFrame.get());
-    dialog.setWindowTitle("Print Setup");
-    dialog.exec();
 }
 
 void CQuorinApp::OnMailAndProcessing()

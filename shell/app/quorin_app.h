@@ -28,7 +28,6 @@ class CMessageBoxNotifier;
 class CQuorinDoc;
 class CVariant;
 class QMdiSubWindow;
-class QPrinter;
 class QTextEdit;
 class QWidget;
 
@@ -107,10 +106,6 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnDefaultSettings();
-    // "Print Setup...": the paper and margins of the program's printer.
-    void OnFilePrintSetup();
-    // The printer that the views print on, as the operator last set it up.
-    QPrinter& Printer();
     void OnMailAndProcessing();
     void OnTextSize(int commandId);
     // Whether the text-size item of that command is the checked one.
@@ -157,7 +152,6 @@ private:
     std::unique_ptr<CMailDialogWindows> m_mailDialogs;
     std::unique_ptr<CHelpViewer> m_help;
     std::unique_ptr<CAutomationServer> m_automation;
-    std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<CMainFrame> m_mainFrame;
 };
 

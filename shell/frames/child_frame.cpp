@@ -8,6 +8,9 @@
 #include "shell/frames/form_mail.h"
 #include "shell/frames/navigation.h"
 #include "shell/frames/qn_pane.h"
+#include "shell/views/document_commands.h"
+#include "shell/views/form_edit_view.h"
+#include "shell/views/qn_pane_edit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -59,6 +62,8 @@ CChildFrame::~CChildFrame()
 
 void CChildFrame::ShowPane(int index)
 {
+    // The editor's text reaches the form before the new pane reads it.
+    StoreEditor();
     std::unique_ptr<CQNPane> pane = CreatePane(*m_document, index, this);
     // A pane that cannot be made gives way to the preview, and that to the empty pane.
     if (!pane && index != PANE_PREVIEW)
@@ -78,6 +83,18 @@ void CChildFrame::ShowPane(int index)
     m_pane->Refresh();
     if (QWidget* view = m_pane->PaneView())
         view->setFocus(Qt::OtherFocusReason);
+}
+
+void CChildFrame::StoreEditor()
+{
+    if (auto* edit = dynamic_cast<CQNPaneEdit*>(m_pane))
+        edit->Editor().DoDataExchange(true);
+}
+
+void CChildFrame::ReloadEditor()
+{
+    if (auto* edit = dynamic_cast<CQNPaneEdit*>(m_pane))
+        edit->Editor().DoDataExchange(false);
 }
 
 void CChildFrame::SetTitle(const std::string& title)
@@ -150,6 +167,12 @@ bool CChildFrame::OnCommand(int id)
     case ID_IMPORT_ADDRESS_BOOK:
         m_document->OnImportAddressBook();
         return true;
+    case ID_SEND_ANONYMOUS_FORM:
+        SendAnonymousForm(*m_document);
+        return true;
+    case ID_EXPORT_WEB_FORM:
+        ExportWebForm(*m_document);
+        return true;
     default:
         return false;
     }
@@ -165,6 +188,8 @@ bool CChildFrame::OnUpdateCommand(int id, CCommandState& state)
         return true;
     case ID_FILE_SAVE_AS:
     case ID_FILE_CLOSE:
+    case ID_SEND_ANONYMOUS_FORM:
+    case ID_EXPORT_WEB_FORM:
     case ID_FILE_SEND_MAIL:
         return true;
     case ID_LOCK:

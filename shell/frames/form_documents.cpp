@@ -6,9 +6,11 @@
 #include "shell/frames/automation_document.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/main_frame.h"
+#include "shell/frames/qn_pane.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdint>
@@ -102,7 +104,13 @@ bool CFormDocuments::SaveAllModified()
 
 void CFormDocuments::TextSizeChanged()
 {
-    // The views that show text in the zoom are the editor, the previews and the grid; none is there yet.
+    // Every text view of a pane shows its characters in the zoom; the grid takes it when its pane is refreshed.
+    for (CChildFrame* frame : m_frames)
+        if (CQNPane* pane = frame->CurrentPane()) {
+            for (QTextEdit* text : pane->findChildren<QTextEdit*>())
+                m_app.ApplyTextSize(*text);
+            pane->Refresh();
+        }
 }
 
 std::string CFormDocuments::DescribeDocument(const CQuorinDoc& document)

@@ -6,6 +6,7 @@
 #include "shell/app/quorin_app.h"
 #include "shell/frames/command_target.h"
 #include "shell/frames/context_help_mode.h"
+#include "shell/views/print_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -269,8 +270,8 @@ bool CMainFrame::CanHandle(int id) const
     case ID_WINDOW_ARRANGE:
         return !m_mdiArea->subWindowList().isEmpty();
     case ID_DEFAULT_SETTINGS:
-    case ID_FILE_PRINT_SETUP:
     case ID_PUBLISH_FTP_DIRECTORY:
+    case ID_FILE_PRINT_SETUP:
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
     case ID_HELP_FINDER:
@@ -336,14 +337,14 @@ bool CMainFrame::HandleCommand(int id)
     case ID_DEFAULT_SETTINGS:
         m_app.OnDefaultSettings();
         return true;
-    case ID_FILE_PRINT_SETUP:
-        m_app.OnFilePrintSetup();
-        return true;
     case ID_MAIL_AND_PROCESSING:
         m_app.OnMailAndProcessing();
         return true;
     case ID_PUBLISH_FTP_DIRECTORY:
         m_app.OnPublishFtpDirectory();
+        return true;
+    case ID_FILE_PRINT_SETUP:
+        ShowPrintSetup(this);
         return true;
     case ID_APP_ABOUT:
         m_app.OnAppAbout();

@@ -111,13 +111,18 @@ TEST_F(FormWindow, ANewFormOpensInItsWindowOnThePreview)
     EXPECT_EQ(window.GetStatusBar(), &window.StatusBar());
     EXPECT_FALSE(window.property("locked").toBool());
 
-    // The empty pane stands for the editor and the Data pane until they exist.
-    for (int item : {PANE_DATA, PANE_EDIT}) {
-        ClickItem(window, item);
-        ASSERT_NE(window.CurrentPane(), nullptr);
-        EXPECT_EQ(window.CurrentPane()->Index(), item);
-        EXPECT_NE(dynamic_cast<CQNPaneNull*>(window.CurrentPane()), nullptr);
-    }
+    // An unsaved form has no database: the Data pane says so and gives way to the preview.
+    ClickItem(window, PANE_DATA);
+    ASSERT_NE(window.CurrentPane(), nullptr);
+    EXPECT_EQ(window.CurrentPane()->Index(), PANE_PREVIEW);
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes.m_boxes[0].text.find("Unable to open database because the form has not been saved or locked."),
+              std::string::npos);
+
+    ClickItem(window, PANE_EDIT);
+    ASSERT_NE(window.CurrentPane(), nullptr);
+    EXPECT_EQ(window.CurrentPane()->Index(), PANE_EDIT);
+    EXPECT_EQ(window.CurrentPane()->Title(), "Form Edit");
 }
 
 TEST_F(FormWindow, SettingsOpensTheDocumentsSheetAndReportsTheReport)

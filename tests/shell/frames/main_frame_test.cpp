@@ -197,6 +197,7 @@ TEST_F(MainFrame, MenusFollowTheTableInOrder)
                                   "&1 /forms/new.qnf", "&2 /forms/old.qnf", "-", "E&xit"}));
     EXPECT_EQ(m_frame.Action(ID_FILE_NEW)->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(m_frame.Action(ID_FILE_NEW)->statusTip(), "Create a new form");
+    EXPECT_TRUE(m_frame.Action(ID_FILE_PRINT_SETUP)->isEnabled()) << "print setup needs no form";
     QString setup;
     QTimer::singleShot(0, [&] {
         if (QWidget* dialog = QApplication::activeModalWidget()) {

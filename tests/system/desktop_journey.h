@@ -1,0 +1,53 @@
+#pragma once
+// What every journey through the real program shares: a temporary home, a session bus and a display of its own,
+// the program started there, and the operator's moves that recur (answering a box, choosing a file in a file
+// dialog, asking the program something on the bus). At its first failure a journey leaves a picture of the screen
+// in the build folder's system-shots/, named after the test.
+
+#include "tests/shell/session_bus.h"
+#include "tests/support/temp_home.h"
+#include "tests/system/desktop.h"
+#include "tests/system/program_process.h"
+#include "tests/system/x_display.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The caption of the program's message boxes.
+constexpr const char* BOX_TITLE = "^Quorin$";
+
+class CDesktopJourney : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts quorin with the arguments, on the test's display, in its home.
+    void StartQuorin(const std::vector<std::string>& arguments);
+    // Waits for a window and brings it to the front; a failure of the test when it does not come.
+    DesktopWindow Front(const std::string& titlePattern);
+    // Waits for one of the program's message boxes and closes it with the key (Return: its default button).
+    void AnswerBox(const std::string& key = "Return");
+    // In the open dialog of that title: types the path and opens it.
+    void ChooseFile(const std::string& dialogTitle, const std::string& path);
+    // Ends the program through File > Exit; true when it ended by itself and with 0.
+    bool ExitThroughMenu();
+
+    // `gdbus call` on the program's service: the reply as gdbus prints it.
+    static std::string CallQuorin(const std::string& objectPath, const std::string& method,
+                                  const std::vector<std::string>& arguments = {});
+
+    CTempHome m_home;
+    CSessionBus m_bus;
+    CXDisplay m_display;
+    std::unique_ptr<CProgramProcess> m_quorin;
+
+private:
+    ::testing::TestEventListener* m_shotOnFailure = nullptr;
+};
+
+// The rows of a query, one a line, columns joined by "|" (sqlite3's list mode).
+std::string Sql(const std::string& database, const std::string& query);

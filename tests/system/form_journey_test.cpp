@@ -1,0 +1,89 @@
+// Journey 1 through the real program on a display of its own: the example form is opened, locked and given its
+// recipients through the menus, and the program's database and its report are checked from outside.
+
+#include "tests/system/desktop_journey.h"
+#include "tests/system/wait.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr auto FILE_LIMIT = std::chrono::seconds(30);
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// The text between the first pair of single quotes of a gdbus reply: "(objectpath '/a/b',)" gives "/a/b".
+std::string Quoted(const std::string& reply)
+{
+    const std::size_t open = reply.find('\'');
+    const std::size_t close = open == std::string::npos ? open : reply.find('\'', open + 1);
+    return close == std::string::npos ? std::string() : reply.substr(open + 1, close - open - 1);
+}
+
+using DesktopJourney = CDesktopJourney;
+
+TEST_F(DesktopJourney, AFormIsLockedAndGivenItsRecipientsThroughTheMenus)
+{
+    std::filesystem::create_directories(m_home / "forms");
+    const std::string form = m_home / "forms/staff_survey.qnf";
+    const std::string database = m_home / "forms/staff_survey.mdb";
+    std::filesystem::copy_file(QUORIN_SOURCE_DIR "/examples/staff_survey.qnf", form);
+    {
+        // A comment after an address, an empty line and a repeated address, as people write such lists.
+        std::ofstream(m_home / "addresses.txt") << "ann@example.org\n"
+                                                << "bob@example.org  Bob in Sales\n"
+                                                << "\n"
+                                                << "carl@example.org\n"
+                                                << "ann@example.org\n";
+    }
+
+    StartQuorin({form});
+    // "Unable to locate INI settings (Normal for first time users).  Using default values"
+    AnswerBox();
+
+    Front("^Quorin - staff_survey\\.qnf$");
+    PressKeys({"alt+o", "Return"}); // Form > Lock Document
+    ASSERT_TRUE(
+        WaitFor([&] { return Sql(database, "SELECT Text, SQL FROM Groups;") == "Total|e_datagood\n"; }, FILE_LIMIT))
+        << "the lock made no database";
+    EXPECT_EQ(Sql(database, "SELECT Name, Type, ResponseCount FROM Questions ORDER BY ID;"),
+              "Q1_1|0|3\nQ2|1|4\nQ3|2|1\nQ4|4|1\nQ5|5|1\nQ6|3|1\n");
+    EXPECT_EQ(Sql(database, "SELECT group_concat(name, ' ') FROM pragma_table_info('Data') WHERE name LIKE 'Q%';"),
+              "Q1_1 Q1_2 Q1_3 Q2 Q3 Q4 Q5 Q6\n");
+
+    Front("^Quorin - staff_survey\\.qnf$");
+    PressKeys({"alt+o", "i", "Down", "Return"}); // Form > Import > Text File...
+    ChooseFile("Select file with email addresses", m_home / "addresses.txt");
+    // "3 addresses imported, 1 duplicates (not imported), 0 ignored.  All records are dated ..."
+    ASSERT_TRUE(WaitForWindow(BOX_TITLE)) << WindowTitles();
+    EXPECT_EQ(Sql(database, "SELECT e_Addr, e_Action, e_ActionDone FROM Data ORDER BY e_Id;"),
+              "ann@example.org|2001|0\nbob@example.org|2001|0\ncarl@example.org|2001|0\n");
+    EXPECT_EQ(Sql(database, "SELECT count(DISTINCT e_Dt) FROM Data;"), "1\n") << "one import, one time";
+    AnswerBox();
+
+    // An automation client reports on the same form while the operator has it open.
+    const std::string document = Quoted(CallQuorin("/com/kestrane/Quorin", "com.kestrane.Quorin.CreateDocument"));
+    ASSERT_FALSE(document.empty());
+    EXPECT_EQ(CallQuorin(document, "com.kestrane.Quorin.Document.Open", {form}), "(true,)\n");
+    const std::string report = m_home / "report/staff.htm";
+    std::filesystem::create_directories(m_home / "report");
+    CallQuorin(document, "com.kestrane.Quorin.Document.RunReports", {report, "@av []", "@av []"});
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(report); }, FILE_LIMIT));
+    const std::string page = ReadFile(report);
+    EXPECT_NE(page.find("How do you find the new canteen?"), std::string::npos);
+    EXPECT_NE(page.find("Total"), std::string::npos);
+    CallQuorin(document, "com.kestrane.Quorin.Document.Release");
+
+    EXPECT_TRUE(ExitThroughMenu()) << m_quorin->Log();
+    EXPECT_TRUE(std::filesystem::exists(m_home / "config/Kestrane: Quorin/Quorin.conf")) << "the settings were kept";
+}
+
+} // namespace
