@@ -13,6 +13,14 @@ if(QUORIN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Every library gets the fuzzer's coverage marks; only the fuzz targets link its driver.
+if(QUORIN_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "QUORIN_FUZZ needs clang")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Adds a library made of every source in the given folders (not recursing).
 function(quorin_library name)
     cmake_parse_arguments(ARG "" "" "FOLDERS;LINKS" ${ARGN})

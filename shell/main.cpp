@@ -6,6 +6,7 @@
 #include "shell/app/quorin_app.h"
 #include "shell/app/termination.h"
 #include "shell/frames/form_documents.h"
+#include "shell/monitor/poll_view.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     CQuorinApp app;
     CFormDocuments documents(app);
     app.SetDocumentManager(&documents);
+    InstallMonitor(app);
     QuitOnTerminationSignals();
     // Logging out may end the program before the event loop returns.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, [&app] { app.SaveSettings(); });

@@ -57,11 +57,8 @@ bool PrepareGroups(CDaoDatabase& database)
             groups.Update();
             return true;
         }
-        while (DaoEditWithRetry(groups)) {
-            groups.SetFieldNull(&groups.m_tallyImage);
-            groups.Update();
-            groups.MoveNext();
-        }
+        groups.Close();
+        ClearGroupTallies(database);
         return true;
     } catch (const CException& e) {
         ReportException(e, true);

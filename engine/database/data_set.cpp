@@ -2,12 +2,15 @@
 
 #include "engine/database/data_schema.h"
 #include "engine/document/qn_doc.h"
+#include "engine/processing/parse_info.h"
 #include "foundation/dao_records.h"
 #include "foundation/variant_text.h"
 #include "mail/mail_service.h"
 #include "platform/core/format.h"
 
 namespace {
+
+constexpr const char* PARSE_INFO_COLUMN = "e_Datamap";
 
 struct CodeText
 {
@@ -164,6 +167,21 @@ bool CQNDataSet::ClearError()
     m_e_ErrNo = 0;
     SetFieldNull(&m_e_ErrNo, false);
     return true;
+}
+
+bool CQNDataSet::StoreParseInfo(CQNParseInfo& result)
+{
+    result.m_strFieldName = PARSE_INFO_COLUMN;
+    result.m_pOwner = this;
+    return result.Save(-1);
+}
+
+void CQNDataSet::ClearParseInfo()
+{
+    CQNParseInfo empty;
+    empty.m_strFieldName = PARSE_INFO_COLUMN;
+    empty.m_pOwner = this;
+    empty.Reset();
 }
 
 bool CQNDataSet::BuildColumnInfo(CQNDoc& document)

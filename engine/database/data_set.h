@@ -12,6 +12,7 @@
 #include <string>
 
 class CQNDoc;
+class CQNParseInfo;
 
 // Values of e_Action. 2001 to 2004 wait to be sent, 3001 and 3002 to be parsed again.
 enum DataAction : long
@@ -97,6 +98,12 @@ public:
     // The text is not stored.
     void SetError(long code, const std::string& text);
     bool ClearError();
+
+    // Binds the parse result to e_Datamap and writes it there: its image when it is loaded, else Null. False,
+    // and the result reset, when the column cannot be written. The row must be in edit or add mode.
+    bool StoreParseInfo(CQNParseInfo& result);
+    // Sets e_Datamap to Null; the row must be in edit or add mode.
+    void ClearParseInfo();
 
     // Describes every column of the open record set from the document's form. A column whose description
     // cannot be read is kept and reported through the document; false then.

@@ -1,5 +1,6 @@
 #include "engine/database/report_sets.h"
 
+#include "foundation/dao_records.h"
 #include "foundation/dao_serializable.h"
 
 namespace {
@@ -44,6 +45,17 @@ bool CREPGroupRs::LoadTallies(CKSArray<CObject>* tallies)
     CKSArray<CObject>& target = tallies ? *tallies : m_tallies;
     target = std::move(loaded);
     return true;
+}
+
+void ClearGroupTallies(CDaoDatabase& database)
+{
+    CREPGroupRs groups(&database);
+    groups.Open(DAO_OPEN_DYNASET, "SELECT * FROM Groups");
+    while (DaoEditWithRetry(groups)) {
+        groups.SetFieldNull(&groups.m_tallyImage);
+        groups.Update();
+        groups.MoveNext();
+    }
 }
 
 CREPQuestionRs::CREPQuestionRs(CDaoDatabase* database) : CDaoRecordset(database)

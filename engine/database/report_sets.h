@@ -33,6 +33,10 @@ public:
     CKSArray<CObject> m_tallies;
 };
 
+// Drops the cached tallies of every group, so that the next report counts afresh: for changes to answers that
+// leave the rows' dates as they were. Throws the database's exceptions.
+void ClearGroupTallies(CDaoDatabase& database);
+
 class CREPQuestionRs : public CDaoRecordset
 {
 public:

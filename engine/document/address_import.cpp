@@ -6,30 +6,73 @@
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "mail/mail_service.h"
+#include "platform/core/codepage.h"
 #include "platform/core/format.h"
 
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// A line is read in pieces of at most this many characters; each piece counts as a line.
-constexpr std::size_t LINE_PIECE = 299;
 constexpr const char* TEXT_FILE_FILTER = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+// Editors put this mark before UTF-8 text; its bytes would make the first line look empty.
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// The lines of the file as a line reader with a fixed buffer sees them.
-std::vector<std::string> SplitLines(const std::vector<std::uint8_t>& bytes)
+constexpr std::string_view UTF16LE_BYTE_ORDER_MARK = "\xFF\xFE";
+constexpr std::string_view UTF16BE_BYTE_ORDER_MARK = "\xFE\xFF";
+
+// Text saved as UTF-16 ("Unicode" in some editors), as the program's own code page.
+std::string FromUtf16(std::string_view text, bool bigEndian)
 {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::uint8_t byte : bytes) {
-        line.push_back(static_cast<char>(byte));
-        if (byte == '\n' || line.size() == LINE_PIECE) {
-            lines.push_back(std::move(line));
-            line.clear();
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(text[i]);
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        units.push_back(static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first));
+    }
+    std::string utf8;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | c >> 6);
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | c >> 12);
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | c >> 18);
+            utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    if (!line.empty())
-        lines.push_back(std::move(line));
+    return Utf8ToCp1252(utf8);
+}
+
+// The lines of the file, however long; a byte-order mark at its start is no part of the first line.
+std::vector<std::string> SplitLines(const std::vector<std::uint8_t>& bytes)
+{
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string decoded;
+    if (text.starts_with(UTF8_BYTE_ORDER_MARK)) {
+        text.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    } else if (text.starts_with(UTF16LE_BYTE_ORDER_MARK) || text.starts_with(UTF16BE_BYTE_ORDER_MARK)) {
+        decoded = FromUtf16(text.substr(2), text.starts_with(UTF16BE_BYTE_ORDER_MARK));
+        text = decoded;
+    }
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+        lines.emplace_back(text.substr(0, length));
+        text.remove_prefix(length);
+    }
     return lines;
 }
 
@@ -41,6 +84,58 @@ std::string AddressOf(const std::string& line)
         ++end;
     return line.substr(0, end);
 }
+
+// The transaction of one import: whatever ends the import before the commit takes all its rows back.
+class CImportTransaction
+{
+public:
+    explicit CImportTransaction(CDaoDatabase& database) : m_database(database) { m_database.BeginTrans(); }
+    ~CImportTransaction()
+    {
+        if (m_bOpen) {
+            try {
+                m_database.Rollback();
+            } catch (const CException&) {
+                // The database reports its own failure; the rows were never committed.
+            }
+        }
+    }
+    CImportTransaction(const CImportTransaction&) = delete;
+    CImportTransaction& operator=(const CImportTransaction&) = delete;
+
+    void Commit()
+    {
+        m_database.CommitTrans();
+        m_bOpen = false;
+    }
+
+private:
+    CDaoDatabase& m_database;
+    bool m_bOpen = true;
+};
+
+// The import's line on the status bar while it runs.
+class CProgressScope
+{
+public:
+    CProgressScope(Progress* progress, const std::string& message, long lines) : m_progress(progress)
+    {
+        if (m_progress) {
+            m_progress->PushStatus(message, PANE_MESSAGE | PANE_PROGRESS, lines);
+            m_progress->StartProgress(lines);
+        }
+    }
+    ~CProgressScope()
+    {
+        if (m_progress)
+            m_progress->PopStatus();
+    }
+    CProgressScope(const CProgressScope&) = delete;
+    CProgressScope& operator=(const CProgressScope&) = delete;
+
+private:
+    Progress* m_progress;
+};
 
 struct ImportCounts
 {
@@ -112,44 +207,33 @@ void CQuorinDoc::OnImportTextFile()
     if (!m_qnDoc.OpenQuery(&records, QUERY_APPEND))
         return;
     Progress* progress = m_window ? m_window->GetStatusBar() : nullptr;
-    CDaoDatabase& database = m_qnDoc.m_database;
     ImportCounts counts;
     try {
         if (!DaoSetCurrentIndex(records, "e_addr", true))
             return;
         const std::vector<std::string> lines = SplitLines(bytes);
-        if (progress)
-            progress->PushStatus("Importing addresses", PANE_MESSAGE | PANE_PROGRESS, static_cast<long>(lines.size()));
-        database.BeginTrans();
-        long lineNumber = 0;
-        for (const std::string& line : lines) {
-            if (progress)
-                progress->SetPos(++lineNumber);
-            const std::string address = AddressOf(line);
-            if (address.empty())
-                continue;
-            if (records.Seek("=", CVariant(address)))
-                ++counts.duplicates;
-            else if (AddRecipient(records, address, importTime))
-                ++counts.imported;
-            else
-                ++counts.tooLong;
+        CImportTransaction transaction(m_qnDoc.m_database);
+        {
+            CProgressScope shown(progress, "Importing addresses", static_cast<long>(lines.size()));
+            long lineNumber = 0;
+            for (const std::string& line : lines) {
+                if (progress)
+                    progress->SetPos(++lineNumber);
+                const std::string address = AddressOf(line);
+                if (address.empty())
+                    continue;
+                if (records.Seek("=", CVariant(address)))
+                    ++counts.duplicates;
+                else if (AddRecipient(records, address, importTime))
+                    ++counts.imported;
+                else
+                    ++counts.tooLong;
+            }
         }
-        if (progress)
-            progress->PopStatus();
-        progress = nullptr;
-        if (!KeepGoodAddresses(counts)) {
-            database.Rollback();
+        if (!KeepGoodAddresses(counts))
             return;
-        }
-        database.CommitTrans();
+        transaction.Commit();
     } catch (const CException& e) {
-        if (progress)
-            progress->PopStatus();
-        try {
-            database.Rollback();
-        } catch (const CException&) {
-        }
         ReportException(e, true);
         return;
     }
@@ -166,25 +250,17 @@ bool AddPickedAddresses(CQNDoc& document, const std::vector<std::string>& addres
     CQNDataSet records;
     if (!document.OpenQuery(&records, QUERY_APPEND))
         return false;
-    CDaoDatabase& database = document.m_database;
-    database.BeginTrans();
-    try {
-        for (const std::string& address : addresses) {
-            if (AddRecipient(records, address, importTime))
-                ++counts.imported;
-            else
-                ++counts.tooLong;
-        }
-        if (!KeepGoodAddresses(counts)) {
-            database.Rollback();
-            return false;
-        }
-        database.CommitTrans();
-        return true;
-    } catch (const CException&) {
-        database.Rollback();
-        throw;
+    CImportTransaction transaction(document.m_database);
+    for (const std::string& address : addresses) {
+        if (AddRecipient(records, address, importTime))
+            ++counts.imported;
+        else
+            ++counts.tooLong;
     }
+    if (!KeepGoodAddresses(counts))
+        return false;
+    transaction.Commit();
+    return true;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "engine/web/web_answer.h"
 
+#include "engine/processing/reply_key.h"
 #include "foundation/serialization.h"
+#include "foundation/uuencode.h"
 #include "platform/core/format.h"
 
 #include <algorithm>
@@ -102,6 +104,73 @@ void CWWWForm::ReadCgiInput(std::string_view postedBody, std::string_view queryS
         const auto [end, error] = std::from_chars(wait->data(), wait->data() + wait->size(), seconds);
         if (error == std::errc() && seconds >= 0 && seconds <= MAX_WAIT)
             m_wait = seconds;
+    }
+}
+
+bool DecodeWebAnswer(std::string_view data, std::int32_t version, CWWWForm& form)
+{
+    form.RemoveAllResponses();
+    switch (version) {
+    case KEYDATA_ARCHIVE: {
+        const std::vector<std::uint8_t> image = UuDecode(data);
+        // A damaged answer comes from outside: it is booked, not shown.
+        if (image.empty() || !LoadObjectFromBytes(image, form, false)) {
+            form.RemoveAllResponses();
+            return false;
+        }
+        return true;
+    }
+    case KEYDATA_HEXPAIRS: {
+        const std::vector<std::uint8_t> bytes = ReadHexPairs(data);
+        if (bytes.empty())
+            return false;
+        SplitNameValues(bytes, form);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+std::vector<std::uint8_t> ReadHexPairs(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size();) {
+        const int high = HexValue(text[i]);
+        if (high < 0) {
+            ++i;
+            continue;
+        }
+        const int low = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        if (low < 0) {
+            bytes.push_back(static_cast<std::uint8_t>(high));
+            ++i;
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+            i += 2;
+        }
+    }
+    return bytes;
+}
+
+void SplitNameValues(std::span<const std::uint8_t> bytes, CWWWForm& form)
+{
+    const auto next = [&bytes](std::size_t& pos) {
+        std::string text;
+        while (pos < bytes.size() && bytes[pos] != 0)
+            text += static_cast<char>(bytes[pos++]);
+        return text;
+    };
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::string name = next(pos);
+        ++pos;
+        std::string value;
+        if (pos < bytes.size())
+            value = next(pos);
+        ++pos;
+        form.m_responses.Add(std::make_unique<CWWWResponse>(WEB_FIELD_POSTED, std::move(name), std::move(value)));
     }
 }
 

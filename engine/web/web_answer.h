@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where a field came from.
 enum WebFieldType : std::int32_t
@@ -60,6 +62,16 @@ public:
     std::string m_formName;
     CKSArray<CWWWResponse> m_responses;
 };
+
+// Fills the form's responses with the answers that a relay mailed back between the two reply keys, in the
+// encoding that the key's version names (KEYDATA_ARCHIVE or KEYDATA_HEXPAIRS). False, and no responses, when the
+// data cannot be decoded or the encoding is unknown.
+bool DecodeWebAnswer(std::string_view data, std::int32_t version, CWWWForm& form);
+// The bytes of a text of hexadecimal pairs; anything between the pairs (line breaks, blanks) is passed over.
+std::vector<std::uint8_t> ReadHexPairs(std::string_view text);
+// Splits NUL-terminated strings into name and value pairs, each a posted field; a name at the very end gets an
+// empty value.
+void SplitNameValues(std::span<const std::uint8_t> bytes, CWWWForm& form);
 
 // "%xx" becomes that byte and '+' a blank; everything else stays.
 void UrlDecode(std::string& text);

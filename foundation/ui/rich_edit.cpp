@@ -152,12 +152,33 @@ QColor ColorFromRgbNumber(std::uint32_t colour)
 long ToProgramPosition(const QTextDocument& document, int qtPosition)
 {
     long extra = 0;
+    // Blocks follow each other without gaps; adding up their lengths spares asking each for its position.
+    int blockEnd = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (qtPosition < block.position() + block.length())
+        blockEnd += block.length();
+        if (qtPosition < blockEnd)
             break;
         extra += BreakWidth(block) - 1;
     }
     return qtPosition + extra;
+}
+
+std::vector<long> ToProgramPositions(const QTextDocument& document, std::span<const int> ascending)
+{
+    std::vector<long> positions;
+    positions.reserve(ascending.size());
+    long extra = 0;
+    QTextBlock block = document.begin();
+    int blockEnd = block.isValid() ? block.length() : 0;
+    for (int qtPosition : ascending) {
+        while (block.isValid() && qtPosition >= blockEnd) {
+            extra += BreakWidth(block) - 1;
+            block = block.next();
+            blockEnd += block.isValid() ? block.length() : 0;
+        }
+        positions.push_back(qtPosition + extra);
+    }
+    return positions;
 }
 
 int ToQtPosition(const QTextDocument& document, long position)
@@ -228,6 +249,12 @@ std::string GetRichEditTextRange(const QTextEdit& control, long start, long end)
     std::string text;
     long blockStart = 0;
     for (QTextBlock block = control.document()->begin(); block.isValid() && blockStart < end; block = block.next()) {
+        // Blocks before the range are only counted, as the positions count them.
+        const long counted = block.length() - 1 + BreakWidth(block);
+        if (blockStart + counted <= start) {
+            blockStart += counted;
+            continue;
+        }
         const std::string blockText = BlockText(block) + BreakBytes(block);
         const long blockEnd = blockStart + static_cast<long>(blockText.size());
         if (blockEnd > start) {

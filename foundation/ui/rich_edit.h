@@ -17,7 +17,9 @@
 #include <QColor>
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 class QPoint;
 class QTextDocument;
@@ -28,6 +30,8 @@ QColor ColorFromRgbNumber(std::uint32_t colour);
 long ToProgramPosition(const QTextDocument& document, int qtPosition);
 // A position inside a CR LF maps to the break.
 int ToQtPosition(const QTextDocument& document, long position);
+// ToProgramPosition of many positions, given in ascending order, in one pass over the text.
+std::vector<long> ToProgramPositions(const QTextDocument& document, std::span<const int> ascending);
 long GetRichEditTextLength(const QTextEdit& control);
 
 // Replaces all text.

@@ -16,6 +16,7 @@ void InitQuorinResources()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(quorin);
+        Q_INIT_RESOURCE(quorin_help);
         return true;
     }();
     (void)done;
@@ -24,6 +25,7 @@ void InitQuorinResources()
 namespace {
 
 constexpr const char* HELP_ID_PROPERTY = "quorinHelpId";
+constexpr const char* HELP_CONTEXT_PROPERTY = "helpContext";
 constexpr const char* HELP_ROOT = "qrc:/help/";
 constexpr unsigned HELP_ID_LIMIT = 0x10000;
 
@@ -48,6 +50,27 @@ const std::map<unsigned, QString>& Index()
     return index;
 }
 
+// Shows the program's topics; a topic whose file is missing gets a page that says so and leads on.
+class CHelpBrowser : public QTextBrowser
+{
+public:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (name.scheme() == "qrc" && name.path().startsWith("/help/") && !QFile::exists(':' + name.path()))
+            return MissingTopicPage(name.fileName());
+        return QTextBrowser::loadResource(type, name);
+    }
+
+private:
+    static QString MissingTopicPage(const QString& file)
+    {
+        return QString("# Topic not available\n\n"
+                       "The help topic \"%1\" is not part of this installation of Quorin.\n\n"
+                       "See the [Contents](%2) for the topics that are.\n")
+            .arg(file, CHelpViewer::CONTENTS);
+    }
+};
+
 } // namespace
 
 void SetHelpId(QWidget& widget, unsigned helpId)
@@ -58,6 +81,9 @@ void SetHelpId(QWidget& widget, unsigned helpId)
 unsigned WindowHelpContext(const QWidget* widget)
 {
     for (; widget; widget = widget->parentWidget()) {
+        // Windows of the lower layers name their whole help context.
+        if (const unsigned context = widget->property(HELP_CONTEXT_PROPERTY).toUInt())
+            return context;
         const unsigned id = widget->property(HELP_ID_PROPERTY).toUInt();
         if (id != 0 && id < HELP_ID_LIMIT)
             return WINDOW_HELP_BASE + id;
@@ -79,7 +105,7 @@ unsigned HelpContextAt(QWidget* widget, const QPoint& point)
     return WindowHelpContext(widget);
 }
 
-CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser)
+CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new CHelpBrowser)
 {
     InitQuorinResources();
     setWindowTitle("Quorin Help");

@@ -3,8 +3,9 @@
 // resources/help/index.txt ("0x<context> <file>" lines). Command help is 0x10000 + the command id, window help
 // 0x20000 + the window's help id; a context without a topic shows the contents.
 //
-// Windows carry their help id as a property (SetHelpId); a widget whose parts have help of their own (a list
-// whose items are commands) implements CContextHelp.
+// Windows carry their help id as a property (SetHelpId), or, below the shell, their whole help context as the
+// property "helpContext"; a widget whose parts have help of their own (a list whose items are commands)
+// implements CContextHelp. A topic file that is missing shows a page that says so.
 
 #include <QWidget>
 

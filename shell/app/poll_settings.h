@@ -2,17 +2,13 @@
 // What the processing monitor runs with: automatic runs and uploads, which messages are read, whether mail is
 // sent and downloaded, and key guessing. Kept by the application and stored in its settings blob.
 
+#include "mail/mail_service.h"
 #include "platform/core/archive.h"
 
 #include <cstdint>
 #include <string>
 
-// Bits of CPollSettings::m_readFlags.
-enum ReadFlags : std::int32_t
-{
-    READ_READ_MESSAGES = 1,
-    READ_UNREAD_MESSAGES = 2,
-};
+// CPollSettings::m_readFlags holds the mail logon's read flags, READ_READ_MESSAGES and READ_UNREAD_MESSAGES.
 
 struct CWindowRect
 {

@@ -15,6 +15,8 @@
 #include "shell/app/document_manager.h"
 #include "shell/app/file_dialogs.h"
 #include "shell/app/help_viewer.h"
+#include "shell/app/mail_dialog_windows.h"
+#include "shell/app/quick_add_dialog.h"
 #include "shell/frames/main_frame.h"
 #include "shell/settings/prefs_sheet.h"
 
@@ -39,10 +41,16 @@ CQuorinApp::CQuorinApp()
     InitQuorinResources();
     theApp = this;
     SetEngineHost(this);
+    if (!GetMailDialogs()) {
+        m_mailDialogs = std::make_unique<CMailDialogWindows>();
+        SetMailDialogs(m_mailDialogs.get());
+    }
 }
 
 CQuorinApp::~CQuorinApp()
 {
+    if (m_mailDialogs && GetMailDialogs() == m_mailDialogs.get())
+        SetMailDialogs(nullptr);
     if (GetUserNotifier() == m_notifier.get())
         SetUserNotifier(nullptr);
     m_mainFrame.reset();
@@ -163,10 +171,13 @@ bool CQuorinApp::EditSettings(CQuorinDoc* document, int page)
 
 void CQuorinApp::QuickAdd(CQuorinDoc& document)
 {
-    if (m_quickAdd)
+    if (m_quickAdd) {
         m_quickAdd(document);
-    else
-        FeatureNotComplete("Quick Add.");
+        return;
+    }
+    QWidget* parent = document.GetWindow() ? document.GetWindow()->DialogParent() : m_mainFrame.get();
+    CQuickAddDlg dialog(document, parent);
+    dialog.exec();
 }
 
 std::optional<std::string> CQuorinApp::AskOpenFile(const std::string& title, const std::string& filter)

@@ -22,6 +22,7 @@
 class CAutomationServer;
 class CDocumentManager;
 class CHelpViewer;
+class CMailDialogWindows;
 class CMainFrame;
 class CMessageBoxNotifier;
 class CQuorinDoc;
@@ -38,7 +39,7 @@ constexpr unsigned HELP_FEATURE_NOT_COMPLETE = 10002;
 class CQuorinApp : public EngineHost
 {
 public:
-    // The dialog that adds recipients one at a time, installed by the dialog's side.
+    // Replaces the Quick Add dialog; without one the application shows CQuickAddDlg.
     using QuickAddDialog = std::function<void(CQuorinDoc& document)>;
     // Called when a form document goes away, so that the monitor stops a processing cycle that holds it.
     using MonitorStop = std::function<void(CQuorinDoc& document)>;
@@ -147,6 +148,8 @@ private:
     bool m_bExited = false;
 
     std::unique_ptr<CMessageBoxNotifier> m_notifier;
+    // The mail system's dialogs; tests that install their own keep them.
+    std::unique_ptr<CMailDialogWindows> m_mailDialogs;
     std::unique_ptr<CHelpViewer> m_help;
     std::unique_ptr<CAutomationServer> m_automation;
     std::unique_ptr<CMainFrame> m_mainFrame;

@@ -5,8 +5,12 @@
 #include "platform/core/format.h"
 #include "shell/app/commands.h"
 #include "shell/frames/form_documents.h"
+#include "shell/frames/form_mail.h"
 #include "shell/frames/navigation.h"
 #include "shell/frames/qn_pane.h"
+#include "shell/views/document_commands.h"
+#include "shell/views/form_edit_view.h"
+#include "shell/views/qn_pane_edit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -17,7 +21,6 @@
 
 namespace {
 
-constexpr int VIEW_LIST_WIDTH = 90;
 // The message pane, the counter and the spare pane take room while nothing runs.
 constexpr std::uint32_t IDLE_PANES = 25;
 constexpr const char* LOCKED_ICON = ":/icons/form_locked.svg";
@@ -36,7 +39,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CQuorinDoc> document, CFormDocuments& d
     m_paneRow = new QHBoxLayout;
     m_paneRow->setSpacing(0);
     m_viewList = new CQNViewList(*m_document, this);
-    m_viewList->setFixedWidth(VIEW_LIST_WIDTH);
+    m_viewList->setFixedWidth(m_viewList->sizeHint().width());
     m_paneRow->addWidget(m_viewList);
     column->addLayout(m_paneRow, 1);
     column->addWidget(m_statusBar.Create(this));
@@ -59,6 +62,8 @@ CChildFrame::~CChildFrame()
 
 void CChildFrame::ShowPane(int index)
 {
+    // The editor's text reaches the form before the new pane reads it.
+    StoreEditor();
     std::unique_ptr<CQNPane> pane = CreatePane(*m_document, index, this);
     // A pane that cannot be made gives way to the preview, and that to the empty pane.
     if (!pane && index != PANE_PREVIEW)
@@ -78,6 +83,18 @@ void CChildFrame::ShowPane(int index)
     m_pane->Refresh();
     if (QWidget* view = m_pane->PaneView())
         view->setFocus(Qt::OtherFocusReason);
+}
+
+void CChildFrame::StoreEditor()
+{
+    if (auto* edit = dynamic_cast<CQNPaneEdit*>(m_pane))
+        edit->Editor().DoDataExchange(true);
+}
+
+void CChildFrame::ReloadEditor()
+{
+    if (auto* edit = dynamic_cast<CQNPaneEdit*>(m_pane))
+        edit->Editor().DoDataExchange(false);
 }
 
 void CChildFrame::SetTitle(const std::string& title)
@@ -135,6 +152,9 @@ bool CChildFrame::OnCommand(int id)
     case ID_LOCK:
         m_document->OnLock();
         return true;
+    case ID_FILE_SEND_MAIL:
+        SendFormFile(*m_document, this);
+        return true;
     case ID_IMPORT_SINGLE:
         m_document->OnImportSingle();
         return true;
@@ -146,6 +166,12 @@ bool CChildFrame::OnCommand(int id)
         return true;
     case ID_IMPORT_ADDRESS_BOOK:
         m_document->OnImportAddressBook();
+        return true;
+    case ID_SEND_ANONYMOUS_FORM:
+        SendAnonymousForm(*m_document);
+        return true;
+    case ID_EXPORT_WEB_FORM:
+        ExportWebForm(*m_document);
         return true;
     default:
         return false;
@@ -162,6 +188,9 @@ bool CChildFrame::OnUpdateCommand(int id, CCommandState& state)
         return true;
     case ID_FILE_SAVE_AS:
     case ID_FILE_CLOSE:
+    case ID_SEND_ANONYMOUS_FORM:
+    case ID_EXPORT_WEB_FORM:
+    case ID_FILE_SEND_MAIL:
         return true;
     case ID_LOCK:
         state.m_text = m_document->GetLockCommandText();

@@ -39,9 +39,10 @@ public:
     void ShowPane(int index) override;
     void SetTitle(const std::string& title) override;
     void SetLockIcon(bool locked) override;
-    // The form's text lives in the editor pane; until it exists the document's form is the only copy.
-    void StoreEditor() override {}
-    void ReloadEditor() override {}
+    // While the Edit pane is shown its editor holds the form's working copy; otherwise the document's form is
+    // the only one.
+    void StoreEditor() override;
+    void ReloadEditor() override;
     Progress* GetStatusBar() override { return &m_statusBar; }
     FrameSize GetFrameSize() const override;
     QWidget* DialogParent() override { return this; }

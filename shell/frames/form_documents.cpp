@@ -6,9 +6,11 @@
 #include "shell/frames/automation_document.h"
 #include "shell/frames/child_frame.h"
 #include "shell/frames/main_frame.h"
+#include "shell/frames/qn_pane.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +19,20 @@ namespace {
 
 constexpr int FRAME_WIDTH = 640;
 constexpr int FRAME_HEIGHT = 480;
+constexpr int FRAME_WIDTH_CHARS = 110;
+constexpr int FRAME_HEIGHT_LINES = 34;
+
+// Room for the banner, the list and a pane of useful size, within the main window's area where it has one.
+QSize FirstFrameSize(const QWidget& frame, const QMdiArea* area)
+{
+    const QFontMetrics metrics = frame.fontMetrics();
+    QSize size =
+        QSize(FRAME_WIDTH, FRAME_HEIGHT)
+            .expandedTo({metrics.averageCharWidth() * FRAME_WIDTH_CHARS, metrics.height() * FRAME_HEIGHT_LINES});
+    if (area && area->viewport()->width() >= FRAME_WIDTH && area->viewport()->height() >= FRAME_HEIGHT)
+        size = size.boundedTo(area->viewport()->size());
+    return size;
+}
 
 } // namespace
 
@@ -67,9 +83,9 @@ CChildFrame* CFormDocuments::ShowInFrame(std::unique_ptr<CQuorinDoc> document)
     m_frames.push_back(frame);
     frame->SetTitle(frame->Document().GetTitle());
     frame->Document().UpdateLockIcon();
-    window->resize(FRAME_WIDTH, FRAME_HEIGHT);
     if (area)
         area->addSubWindow(window);
+    window->resize(FirstFrameSize(*frame, area));
     window->show();
     return frame;
 }
@@ -86,7 +102,13 @@ bool CFormDocuments::SaveAllModified()
 
 void CFormDocuments::TextSizeChanged()
 {
-    // The views that show text in the zoom are the editor, the previews and the grid; none is there yet.
+    // Every text view of a pane shows its characters in the zoom; the grid takes it when its pane is refreshed.
+    for (CChildFrame* frame : m_frames)
+        if (CQNPane* pane = frame->CurrentPane()) {
+            for (QTextEdit* text : pane->findChildren<QTextEdit*>())
+                m_app.ApplyTextSize(*text);
+            pane->Refresh();
+        }
 }
 
 std::string CFormDocuments::DescribeDocument(const CQuorinDoc& document)

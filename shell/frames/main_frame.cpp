@@ -6,10 +6,12 @@
 #include "shell/app/quorin_app.h"
 #include "shell/frames/command_target.h"
 #include "shell/frames/context_help_mode.h"
+#include "shell/views/print_text.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QIcon>
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -26,6 +29,9 @@ namespace {
 constexpr const char* TITLE = "Quorin";
 constexpr const char* READY = "Ready";
 constexpr int RECENT_NAME_LENGTH = 40;
+constexpr int MIN_WIDTH_CHARS = 130;
+constexpr int MIN_HEIGHT_LINES = 42;
+constexpr double SCREEN_SHARE = 0.8;
 
 // The text of a recent file in the menu: long paths keep their end.
 QString RecentFileText(std::size_t index, const std::string& path)
@@ -34,6 +40,18 @@ QString RecentFileText(std::size_t index, const std::string& path)
     if (name.size() > RECENT_NAME_LENGTH)
         name = "..." + name.right(RECENT_NAME_LENGTH - 3);
     return QString("&%1 %2").arg(index + 1).arg(name.replace('&', "&&"));
+}
+
+// Most of the screen, so that a form window and the monitor fit side by side; never less than a form needs.
+QSize FirstSize(const QWidget& window)
+{
+    const QFontMetrics metrics = window.fontMetrics();
+    QSize size(metrics.averageCharWidth() * MIN_WIDTH_CHARS, metrics.height() * MIN_HEIGHT_LINES);
+    if (const QScreen* screen = window.screen()) {
+        const QSize available = screen->availableSize();
+        size = size.expandedTo(available * SCREEN_SHARE).boundedTo(available);
+    }
+    return size;
 }
 
 bool IsTextSize(int id)
@@ -50,6 +68,7 @@ CMainFrame::CMainFrame(CQuorinApp& app) : m_app(app), m_mdiArea(new QMdiArea)
     setWindowTitle(TITLE);
     setWindowIcon(QIcon(":/icons/quorin.svg"));
     SetHelpId(*this, IDR_MAINFRAME);
+    qApp->installEventFilter(this);
     setAcceptDrops(true);
 
     m_mdiArea->setObjectName("mdiArea");
@@ -71,8 +90,7 @@ CMainFrame::CMainFrame(CQuorinApp& app) : m_app(app), m_mdiArea(new QMdiArea)
             status->showMessage(READY);
     });
 
-    const QFontMetrics metrics = fontMetrics();
-    resize(metrics.averageCharWidth() * 110, metrics.height() * 40);
+    resize(FirstSize(*this));
     UpdateCommandStates();
 }
 
@@ -252,6 +270,7 @@ bool CMainFrame::CanHandle(int id) const
         return !m_mdiArea->subWindowList().isEmpty();
     case ID_DEFAULT_SETTINGS:
     case ID_PUBLISH_FTP_DIRECTORY:
+    case ID_FILE_PRINT_SETUP:
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
     case ID_HELP_FINDER:
@@ -322,6 +341,9 @@ bool CMainFrame::HandleCommand(int id)
         return true;
     case ID_PUBLISH_FTP_DIRECTORY:
         m_app.OnPublishFtpDirectory();
+        return true;
+    case ID_FILE_PRINT_SETUP:
+        ShowPrintSetup(this);
         return true;
     case ID_APP_ABOUT:
         m_app.OnAppAbout();
@@ -395,6 +417,18 @@ void CMainFrame::OnContextHelp()
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // F1 in a dialog, where the frame's own key does not reach: the help of the dialog's focused control.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (qobject_cast<QDialog*>(window)) {
+            QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+            if (const unsigned context = WindowHelpContext(focus)) {
+                m_app.Help().ShowContext(context);
+                return true;
+            }
+        }
+    }
     // F1 on a highlighted menu item opens that command's help.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
         if (auto* menu = qobject_cast<QMenu*>(watched)) {

@@ -29,6 +29,14 @@ QFont CaptionFont(int pixels)
     return font;
 }
 
+// A line of the bar. Being a class of its own, it paints no style sheet background over the bands that the bar
+// draws under it.
+class CBarLine : public QWidget
+{
+public:
+    explicit CBarLine(QWidget* parent) : QWidget(parent) {}
+};
+
 } // namespace
 
 CPaneDialogBar::CPaneDialogBar(QWidget* parent) : QWidget(parent)
@@ -53,7 +61,7 @@ int CPaneDialogBar::BandHeight() const
 
 void CPaneDialogBar::AddLine()
 {
-    auto* line = new QWidget(this);
+    auto* line = new CBarLine(this);
     m_current = new QHBoxLayout(line);
     m_current->setContentsMargins(0, BandHeight() + CONTROL_GAP, 0, 0);
     m_current->setSpacing(0);

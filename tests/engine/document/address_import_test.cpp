@@ -95,15 +95,60 @@ TEST_F(AddressImportTest, AsksBeforeLeavingOutAddressesThatAreTooLong)
     EXPECT_EQ(Recipients().size(), 2u);
 }
 
-TEST_F(AddressImportTest, ReadsAVeryLongLineInPieces)
+TEST_F(AddressImportTest, ALongLineIsOneLineAndAByteOrderMarkHidesNoAddress)
 {
-    // Each piece of 299 characters counts as a line of its own: one of blanks holds no address.
-    const std::string first(299, ' ');
-    Import(first + "b@example.org\n");
-    const std::vector<Recipient> recipients = Recipients();
-    ASSERT_EQ(recipients.size(), 1u);
-    EXPECT_EQ(recipients[0].address, "b@example.org");
-    EXPECT_EQ(f.boxes.m_boxes[0].text.substr(0, 46), "1 addresses imported, 0 duplicates (not import");
+    const struct
+    {
+        const char* why;
+        std::string text;
+        std::vector<std::string> addresses;
+    } cases[] = {
+        {"blanks past any buffer", std::string(400, ' ') + "b@example.org\nc@example.org\n", {"c@example.org"}},
+        {"words past any buffer", "d@example.org " + std::string(400, 'w') + "\n", {"d@example.org"}},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "e@example.org\nf@example.org\n",
+         {"e@example.org", "f@example.org"}},
+        {"UTF-16 mark",
+         std::string("\xFF\xFEg\0@\0x\0.\0o\0r\0g\0\r\0\n\0h\0@\0x\0.\0o\0r\0g\0", 34),
+         {"g@x.org", "h@x.org"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> before;
+        for (const Recipient& r : Recipients())
+            before.push_back(r.address);
+        Import(c.text);
+        std::vector<std::string> added;
+        for (const Recipient& r : Recipients())
+            added.push_back(r.address);
+        added.erase(added.begin(), added.begin() + static_cast<long>(before.size()));
+        EXPECT_EQ(added, c.addresses) << c.why;
+    }
+    // A 400-character address is one address that is too long, not several short ones.
+    f.boxes.m_boxes.clear();
+    f.boxes.Answer(IDYES);
+    Import(std::string(400, 'z') + "@example.org\n");
+    ASSERT_FALSE(f.boxes.m_boxes.empty());
+    EXPECT_EQ(f.boxes.m_boxes[0].text,
+              "1 addresses are too long too import.  Should the 0 good addresses be imported?");
+}
+
+TEST_F(AddressImportTest, AFailureHalfwayTakesBackEveryRowOfTheImport)
+{
+    // The database refuses the third address, as a full disk or a damaged file would.
+    ASSERT_TRUE(Recipients().empty()) << "the form's database is open";
+    f.document->m_qnDoc.m_database.Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Data WHEN NEW.e_Addr = 'c@example.org' "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    Import("a@example.org\nb@example.org\nc@example.org\nd@example.org\n");
+    EXPECT_TRUE(Recipients().empty());
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_NE(f.boxes.m_boxes[0].text.find("disk full"), std::string::npos) << f.boxes.m_boxes[0].text;
+
+    // The form goes on working: the same file imports once the fault is gone.
+    f.document->m_qnDoc.m_database.Execute("DROP TRIGGER refuse");
+    Import("a@example.org\nb@example.org\n");
+    EXPECT_EQ(Recipients().size(), 2u);
 }
 
 TEST_F(AddressImportTest, StopsAtACancelledDialogOrAMissingFile)

@@ -226,6 +226,19 @@ TEST_F(FtpDialog, FailedAutomaticSessionsKeepTheLastUploadTime)
     }
 }
 
+TEST_F(FtpDialog, AFileNameCannotAddACommand)
+{
+    AddReport("notes\r\nDELE index.htm", "sneaky");
+    CFtpServer server(m_served);
+    CFtpSettings settings = SettingsFor(server);
+
+    EXPECT_FALSE(RunFtpSession(true, settings)) << "a file that did not go up fails the session";
+    EXPECT_FALSE(settings.m_lastFtpUpload.IsValid());
+    EXPECT_TRUE(AllServed());
+    const std::string commands = server.Commands();
+    EXPECT_EQ(commands.find("DELE"), std::string::npos) << commands;
+}
+
 TEST_F(FtpDialog, AutomaticSessionWithoutFilesWaitsForTheOperator)
 {
     CFtpServer server(m_served);

@@ -96,10 +96,16 @@ TEST(Application, IsTheEngineHostWithItsDocumentList)
         EXPECT_EQ(app.OpenDocuments(), std::vector<CQuorinDoc*>{second.get()});
         EXPECT_EQ(stopped, std::vector<std::string>{"first"});
 
-        // Quick Add has no dialog until one is installed.
+        // Quick Add shows its dialog, unless another one is installed.
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                shown = dialog->windowTitle();
+                dialog->close();
+            }
+        });
         app.QuickAdd(*second);
-        ASSERT_EQ(boxes.m_boxes.size(), 2u);
-        EXPECT_EQ(boxes.m_boxes[1].text, "Sorry, This feature is not yet complete.\nQuick Add.");
+        EXPECT_EQ(shown, "Quick Add");
         CQuorinDoc* added = nullptr;
         app.SetQuickAddDialog([&](CQuorinDoc& document) { added = &document; });
         app.QuickAdd(*second);

@@ -2,8 +2,10 @@
 
 #include "engine/document/quorin_doc.h"
 #include "foundation/ui/qt_text.h"
+#include "mail/mail_dialogs.h"
 #include "shell/app/automation.h"
 #include "shell/app/commands.h"
+#include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
 #include "shell/frames/form_documents.h"
 #include "shell/frames/main_frame.h"
@@ -108,13 +110,18 @@ TEST_F(FormWindow, ANewFormOpensInItsWindowOnThePreview)
     EXPECT_EQ(window.GetStatusBar(), &window.StatusBar());
     EXPECT_FALSE(window.property("locked").toBool());
 
-    // The empty pane stands for the editor and the Data pane until they exist.
-    for (int item : {PANE_DATA, PANE_EDIT}) {
-        ClickItem(window, item);
-        ASSERT_NE(window.CurrentPane(), nullptr);
-        EXPECT_EQ(window.CurrentPane()->Index(), item);
-        EXPECT_NE(dynamic_cast<CQNPaneNull*>(window.CurrentPane()), nullptr);
-    }
+    // An unsaved form has no database: the Data pane says so and gives way to the preview.
+    ClickItem(window, PANE_DATA);
+    ASSERT_NE(window.CurrentPane(), nullptr);
+    EXPECT_EQ(window.CurrentPane()->Index(), PANE_PREVIEW);
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes.m_boxes[0].text.find("Unable to open database because the form has not been saved or locked."),
+              std::string::npos);
+
+    ClickItem(window, PANE_EDIT);
+    ASSERT_NE(window.CurrentPane(), nullptr);
+    EXPECT_EQ(window.CurrentPane()->Index(), PANE_EDIT);
+    EXPECT_EQ(window.CurrentPane()->Title(), "Form Edit");
 }
 
 TEST_F(FormWindow, SettingsOpensTheDocumentsSheetAndReportsTheReport)
@@ -269,6 +276,114 @@ TEST_F(FormWindow, AnAutomationClientOpensAFormAndWritesItsReport)
     call(path, DOCUMENT, "Release", {});
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_app.OpenDocuments().empty(); }, 10000));
     QDBusConnection::disconnectFromBus("form client");
+}
+
+TEST_F(FormWindow, NavigationItemsHaveIconsAHoverFrameAndTheirOwnHelp)
+{
+    CChildFrame& window = Window(*m_documents.NewDocument());
+    CCaptionBanner& banner = window.Banner();
+    EXPECT_EQ(banner.Icon(), PANE_PREVIEW);
+    EXPECT_TRUE(banner.Title().endsWith(':')) << banner.Title().toStdString();
+    CQNViewList& list = window.ViewList();
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_FALSE(list.item(i)->icon().isNull()) << i;
+
+    // The frame follows the mouse, goes when it leaves the list and comes back with it.
+    auto centre = [&](int item) { return list.visualRect(list.model()->index(item, 0)).center(); };
+    auto moveTo = [&](QPoint point) {
+        QMouseEvent move(QEvent::MouseMove, point, list.viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &move);
+    };
+    moveTo(centre(PANE_DATA));
+    EXPECT_EQ(list.HoverItem(), PANE_DATA);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list.viewport(), &leave);
+    EXPECT_EQ(list.HoverItem(), -1);
+    moveTo(centre(PANE_DATA));
+    EXPECT_EQ(list.HoverItem(), PANE_DATA);
+
+    // A click below the last item switches nothing.
+    CQNPane* pane = window.CurrentPane();
+    const QRect last = list.visualRect(list.model()->index(PANE_REPORTS, 0));
+    ASSERT_LT(last.bottom() + 4, list.viewport()->height()) << "the list has room below its items";
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 4));
+    EXPECT_EQ(window.CurrentPane(), pane);
+
+    const struct
+    {
+        int item;
+        unsigned context;
+    } help[] = {{PANE_EDIT, 0x2008A},
+                {PANE_PREVIEW, 0x200D8},
+                {PANE_DATA, 0x200BA},
+                {PANE_SETTINGS, 0x18004},
+                {PANE_REPORTS, 0x18008}};
+    for (const auto& h : help) {
+        EXPECT_EQ(list.HelpContextAt(list.viewport()->mapTo(&list, centre(h.item))), h.context) << h.item;
+        ASSERT_TRUE(CHelpViewer::TopicOf(h.context)) << h.item;
+    }
+    EXPECT_EQ(list.HelpContextAt(list.viewport()->mapTo(&list, QPoint(2, last.bottom() + 4))), 0u);
+}
+
+TEST_F(FormWindow, SendMailsTheFormFileAsItStandsAndLeavesTheDocumentAlone)
+{
+    class CAnswer : public CMailDialogs
+    {
+    public:
+        std::optional<std::string> ChooseProfile(QWidget*, const std::vector<std::string>& profiles,
+                                                 const std::string&) override
+        {
+            return profiles.front();
+        }
+        std::optional<std::vector<AddressEntry>> ChooseAddresses(QWidget*, const std::vector<AddressEntry>&) override
+        {
+            return std::nullopt;
+        }
+        bool ConfirmSend(QWidget*, MailDraft& draft) override
+        {
+            m_shown = draft;
+            draft.recipient = "ann@example.org";
+            return m_bSend;
+        }
+        MailDraft m_shown;
+        bool m_bSend = true;
+    } answer;
+    CMailDialogs* installed = GetMailDialogs();
+    SetMailDialogs(&answer);
+    m_app.m_defaultPrefs.m_mail.m_mail.m_mailSystem = "Simple Mapi32";
+
+    CQuorinDoc& document = *m_documents.NewDocument();
+    document.SetModifiedFlag();
+    const std::filesystem::path outbox = m_home.Path() / "data/quorin/mail/outbox/new";
+    auto sent = [&] {
+        std::vector<std::string> files;
+        if (std::filesystem::exists(outbox))
+            for (const auto& entry : std::filesystem::directory_iterator(outbox))
+                files.push_back(entry.path());
+        return files;
+    };
+
+    answer.m_bSend = false;
+    m_frame.OnCommand(ID_FILE_SEND_MAIL);
+    EXPECT_TRUE(sent().empty()) << "cancelled";
+    for (const auto& box : m_boxes.m_boxes)
+        ADD_FAILURE() << box.text;
+    EXPECT_EQ(answer.m_shown.subject, "Untitled");
+    EXPECT_EQ(answer.m_shown.attachmentNames, std::vector<std::string>{"Untitled.qnf"});
+
+    answer.m_bSend = true;
+    m_frame.OnCommand(ID_FILE_SEND_MAIL);
+    SetMailDialogs(installed);
+    EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
+    const std::vector<std::string> files = sent();
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files[0], std::ios::binary);
+    const std::string mail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mail.find("ann@example.org"), std::string::npos);
+    EXPECT_NE(mail.find("Untitled.qnf"), std::string::npos);
+    EXPECT_TRUE(document.IsModified()) << "the mailed copy saves nothing";
+    EXPECT_EQ(document.GetPathName(), "");
 }
 
 } // namespace

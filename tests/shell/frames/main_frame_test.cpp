@@ -196,7 +196,16 @@ TEST_F(MainFrame, MenusFollowTheTableInOrder)
                                   "&1 /forms/new.qnf", "&2 /forms/old.qnf", "-", "E&xit"}));
     EXPECT_EQ(m_frame.Action(ID_FILE_NEW)->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(m_frame.Action(ID_FILE_NEW)->statusTip(), "Create a new form");
-    EXPECT_FALSE(m_frame.Action(ID_FILE_PRINT_SETUP)->isEnabled()) << "nothing prints yet";
+    EXPECT_TRUE(m_frame.Action(ID_FILE_PRINT_SETUP)->isEnabled()) << "print setup needs no form";
+    QString setup;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            setup = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    m_frame.Action(ID_FILE_PRINT_SETUP)->trigger();
+    EXPECT_EQ(setup, "Print Setup");
 
     // A recent file opens through the documents.
     file->actions()[7]->trigger();

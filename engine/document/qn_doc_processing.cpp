@@ -1,0 +1,225 @@
+// The steps of a processing cycle for one form: storing the replies routed to it, turning due rows into
+// reminders, parsing again the rows marked for it, and composing and booking the due messages.
+
+#include "engine/database/report_sets.h"
+#include "engine/document/qn_doc.h"
+#include "engine/processing/reply_key.h"
+#include "foundation/dao_records.h"
+#include "foundation/errors.h"
+#include "foundation/progress.h"
+#include "foundation/variant_text.h"
+#include "mail/mail_message.h"
+#include "platform/core/format.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// A key's record id this close to the largest one a key can carry is forged: a row there would leave the form
+// too few ids for its own rows, since new rows take ids above the highest one given.
+constexpr std::int32_t FORGED_ID_MARGIN = 1 << 24;
+constexpr std::int32_t HIGHEST_KEPT_ID = std::numeric_limits<std::int32_t>::max() - FORGED_ID_MARGIN;
+
+const std::string PROCESSING_INDEX = "e_id";
+
+template <class T, class V>
+void SetColumn(CQNDataSet& record, T& member, V value)
+{
+    member = value;
+    record.SetFieldNull(&member, false);
+}
+
+void Increment(CQNDataSet& record, long& counter)
+{
+    DaoIncrementField(record, counter);
+    record.SetFieldNull(&counter, false);
+}
+
+bool IsKeptRecordId(std::int32_t id)
+{
+    return id > 0 && id <= HIGHEST_KEPT_ID;
+}
+
+// The record set leaves edit mode when the step fails, so that the next step finds it ready.
+template <class Step>
+void CancellingOnFailure(CQNDataSet& record, Step step)
+{
+    try {
+        step();
+    } catch (...) {
+        if (record.IsOpen() && record.GetEditMode() != DAO_EDIT_NONE)
+            record.CancelUpdate();
+        throw;
+    }
+}
+
+} // namespace
+
+CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKey& key)
+{
+    StoredReply stored;
+    // The reply is looked up by the index, so only the table serves; a record set left on a query is reopened.
+    if (!m_recordSet.IsOpen() || m_recordSet.GetType() != DAO_OPEN_TABLE) {
+        if (!OpenQuery(&m_recordSet, QUERY_APPEND))
+            ThrowKSException("Unable to open database.");
+        if (!DaoSetCurrentIndex(m_recordSet, PROCESSING_INDEX, true))
+            ThrowKSException("Unable to set index 'e_id' database.");
+    }
+
+    if (key.m_status > KEYS_ONE_GOOD)
+        key.m_recordId = 0;
+    const std::int32_t id = key.m_recordId;
+    CQNDataSet& record = m_recordSet;
+    CancellingOnFailure(record, [&] {
+        if (id != 0 && record.Seek("=", CVariant(id))) {
+            record.Edit();
+            ClearDataFields(true, record);
+        } else {
+            record.AddNew();
+            SetColumn(record, record.m_e_New, true);
+            if (IsKeptRecordId(id))
+                SetColumn(record, record.m_e_Id, static_cast<long>(id));
+        }
+
+        if (key.m_status == KEYS_GOOD && key.m_webFlag != 0) {
+            SetColumn(record, record.m_e_WWW, true);
+        } else {
+            SetColumn(record, record.m_e_WWW, false);
+            SetColumn(record, record.m_e_Addr, message.m_sender);
+            SetColumn(record, record.m_e_Name, message.m_displayName);
+        }
+        SetColumn(record, record.m_e_Dt, message.m_date);
+        SetColumn(record, record.m_e_Subject, message.m_subject);
+        Increment(record, record.m_e_CntRecv);
+        SetColumn(record, record.m_e_ErrNo, 0L);
+        SetColumn(record, record.m_e_Message, message.m_body);
+
+        ParseRecord(record);
+        stored.confidence = static_cast<std::int32_t>(RoundToLong(record.m_e_RspWdMatch));
+
+        DaoFitTextToField(record, "e_Subject", record.m_e_Subject);
+        DaoFitTextToField(record, "e_Addr", record.m_e_Addr);
+        DaoFitTextToField(record, "e_Name", record.m_e_Name);
+        if (key.m_action == ACTION_VERIFICATION)
+            Increment(record, record.m_e_CntVerify);
+        stored.statusText = record.GetErrorText(-1);
+        record.Update();
+    });
+    m_lastReply = CDateTime::Now();
+    return stored;
+}
+
+void CQNDoc::CheckReminders(Progress* progress)
+{
+    CQNDataSet records;
+    if (!OpenQuery(&records, QUERY_REMINDER))
+        ThrowKSException("Can't open database.");
+    const bool preview = Settings<CPrefsReminder>(PREFS_REMINDER).m_template.m_bPreview;
+    if (progress)
+        progress->StartProgress(DaoGetRecordCount(records));
+    for (long n = 1; DaoEditWithRetry(records); ++n) {
+        if (progress)
+            progress->SetStatus("Checking Reminders for " + records.m_e_Addr, n, KEEP_RANGE);
+        CancellingOnFailure(records, [&] {
+            records.SetAction(ACTION_REMINDER);
+            SetColumn(records, records.m_e_Preview, preview);
+            records.Update();
+        });
+        records.MoveNext();
+    }
+}
+
+void CQNDoc::ParsePending(Progress* progress)
+{
+    CQNDataSet records;
+    if (!OpenQuery(&records, QUERY_PARSE))
+        ThrowKSException("Can't open database.");
+    const long count = DaoGetRecordCount(records);
+    if (progress)
+        progress->StartProgress(count);
+    // The answers change while the rows keep their dates, which is all that the reports' caches look at.
+    if (count > 0)
+        ClearGroupTallies(m_database);
+    for (long n = 1; DaoEditWithRetry(records); ++n) {
+        if (progress)
+            progress->SetStatus("Parsing Record for '" + records.m_e_Addr + "'.", n, KEEP_RANGE);
+        bool parsed = false;
+        CancellingOnFailure(records, [&] {
+            parsed = ParseRecord(records);
+            // Booked even when it failed: the row's error keeps it out of the next cycles' parsing.
+            records.Update();
+        });
+        if (!parsed)
+            ThrowKSException("Problem parsing a record.");
+        records.MoveNext();
+    }
+}
+
+bool CQNDoc::OpenSendQuery()
+{
+    CloseQuery();
+    if (!OpenQuery(&m_recordSet, QUERY_SEND))
+        ThrowKSException("Can't open database.");
+    return true;
+}
+
+bool CQNDoc::MergeNext(CMailMessage& message)
+{
+    if (!DaoEditWithRetry(m_recordSet))
+        return false;
+    bool composed = false;
+    CancellingOnFailure(m_recordSet,
+                        [&] { composed = ComposeMessage(&m_recordSet, nullptr, &message, -1, true, nullptr); });
+    if (composed)
+        return true;
+    const long id = m_recordSet.m_e_Id;
+    m_recordSet.CancelUpdate();
+    ThrowKSException(Sprintf("Problem merging message id %ld.", id));
+}
+
+void CQNDoc::MarkSent(const CMailMessage& message)
+{
+    CQNDataSet& record = m_recordSet;
+    if (!record.IsOpen() || record.GetEditMode() == DAO_EDIT_NONE)
+        return;
+    CancellingOnFailure(record, [&] {
+        SetColumn(record, record.m_e_Dt, message.m_date);
+        if (message.m_errorCode != MAIL_SUCCESS) {
+            // The row keeps its action and stays not done; the send query passes over it until the error is
+            // cleared.
+            SetColumn(record, record.m_e_ErrNo, static_cast<long>(message.m_errorCode) + ERRNO_MAIL_BASE);
+        } else {
+            switch (record.m_e_Action) {
+            case ACTION_INITIAL:
+                for (long* counter :
+                     {&record.m_e_CntRem, &record.m_e_CntVerify, &record.m_e_CntRecv, &record.m_e_CntSent})
+                    SetColumn(record, *counter, 0L);
+                SetColumn(record, record.m_e_DataGood, false);
+                break;
+            case ACTION_REMINDER:
+                Increment(record, record.m_e_CntRem);
+                break;
+            case ACTION_VERIFICATION:
+                Increment(record, record.m_e_CntVerify);
+                break;
+            default:
+                break;
+            }
+            SetColumn(record, record.m_e_ErrNo, 0L);
+            SetColumn(record, record.m_e_ActionDone, true);
+            Increment(record, record.m_e_CntSent);
+        }
+        record.Update();
+    });
+    record.MoveNext();
+}
+
+void CQNDoc::CloseQuery()
+{
+    if (!m_recordSet.IsOpen())
+        return;
+    if (m_recordSet.GetEditMode() != DAO_EDIT_NONE)
+        m_recordSet.CancelUpdate();
+    m_recordSet.Close();
+}

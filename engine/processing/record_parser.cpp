@@ -1,0 +1,315 @@
+// A stored reply into its Data row: CQNDoc::ParseRecord and CQNDoc::ClearDataFields. An e-mail reply is
+// compared with the form and its answers converted by their questions' types; a web answer carries its values
+// by column name and is converted by the columns' types. Whatever a reply holds, every value written fits its
+// column, so that the row can always be stored.
+
+#include "engine/database/data_schema.h"
+#include "engine/document/qn_doc.h"
+#include "engine/processing/parse_info.h"
+#include "engine/processing/parsed_value.h"
+#include "engine/processing/reply_key.h"
+#include "engine/web/web_answer.h"
+#include "foundation/dao_records.h"
+#include "platform/core/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Full confidence for a web answer: its values come by name.
+constexpr double WEB_CONFIDENCE = 100.0;
+// The type code of single-precision columns made by other programs.
+constexpr std::int16_t DAO_FLOAT_COLUMN = 21;
+// The largest amount a currency column holds, in whole units.
+constexpr double MAX_CURRENCY = 922337203685477.0;
+
+// The fixed columns that a web answer may fill; the others are the row's bookkeeping.
+constexpr const char* WEB_WRITABLE_COLUMNS[] = {"e_Addr", "e_Name", "e_Subject", "e_Misc", "e_User"};
+
+bool IsWebWritable(const std::string& column)
+{
+    for (const char* name : WEB_WRITABLE_COLUMNS) {
+        if (EqualNoCase(column, name))
+            return true;
+    }
+    for (const DataFieldDef& fixed : DATA_FIXED_FIELDS) {
+        if (EqualNoCase(column, fixed.field.m_name))
+            return false;
+    }
+    return true;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view SkipBlanks(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::size_t CountDigits(std::string_view text, std::size_t from)
+{
+    std::size_t end = from;
+    while (end < text.size() && IsDigit(text[end]))
+        ++end;
+    return end - from;
+}
+
+// The decimal integer at the start of the text, after blanks and a sign; 0 without one. Held at the 32-bit
+// limits.
+std::int32_t LeadingInteger(std::string_view text)
+{
+    text = SkipBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::int64_t value = 0;
+    for (std::size_t i = 0; i < text.size() && IsDigit(text[i]); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > std::numeric_limits<std::int32_t>::max())
+            return negative ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// The floating-point number at the start of the text, after blanks: sign, digits, point, digits, exponent; 0
+// without digits. A number too large for a double is held at its limit.
+double LeadingNumber(std::string_view text)
+{
+    text = SkipBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::size_t end = CountDigits(text, 0);
+    std::size_t digits = end;
+    if (end < text.size() && text[end] == '.') {
+        const std::size_t fraction = CountDigits(text, end + 1);
+        digits += fraction;
+        end += 1 + fraction;
+    }
+    if (digits == 0)
+        return 0.0;
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-'))
+            ++exponent;
+        const std::size_t exponentDigits = CountDigits(text, exponent);
+        if (exponentDigits > 0)
+            end = exponent + exponentDigits;
+    }
+    double value = 0.0;
+    const auto [last, error] = std::from_chars(text.data(), text.data() + end, value);
+    if (error == std::errc::result_out_of_range)
+        value = std::fabs(value) < 1.0 ? 0.0 : std::numeric_limits<double>::max();
+    else if (error != std::errc())
+        value = 0.0;
+    return negative ? -value : value;
+}
+
+double Clamp(double value, double low, double high)
+{
+    if (std::isnan(value))
+        return 0.0;
+    return value < low ? low : (value > high ? high : value);
+}
+
+// The value held within what a column of the type stores; nothing for a value that the column cannot take.
+std::optional<CVariant> FitToColumn(const CVariant& value, const CDaoFieldInfo& column)
+{
+    const auto number = [&value]() -> std::optional<double> {
+        if (value.Holds<bool>())
+            return value.Get<bool>() ? -1.0 : 0.0;
+        if (value.Holds<std::int32_t>())
+            return value.Get<std::int32_t>();
+        if (value.Holds<double>())
+            return value.Get<double>();
+        return std::nullopt;
+    }();
+    const auto whole = [&](double low, double high) -> std::optional<CVariant> {
+        if (!number)
+            return std::nullopt;
+        return CVariant(static_cast<std::int32_t>(std::nearbyint(Clamp(*number, low, high))));
+    };
+    switch (column.m_nType) {
+    case DAO_BOOLEAN:
+        if (!number)
+            return std::nullopt;
+        return CVariant(*number != 0.0);
+    case DAO_BYTE:
+        return whole(0, std::numeric_limits<std::uint8_t>::max());
+    case DAO_INTEGER:
+        return whole(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
+    case DAO_LONG:
+        return whole(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    case DAO_CURRENCY:
+        if (!number)
+            return std::nullopt;
+        return CVariant(Clamp(*number, -MAX_CURRENCY, MAX_CURRENCY));
+    case DAO_SINGLE:
+    case DAO_FLOAT_COLUMN:
+        if (!number)
+            return std::nullopt;
+        return CVariant(Clamp(*number, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()));
+    case DAO_DOUBLE:
+        if (!number)
+            return std::nullopt;
+        return CVariant(Clamp(*number, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()));
+    case DAO_TEXT:
+        if (!value.Holds<std::string>())
+            return std::nullopt;
+        if (column.m_lSize > 0 && value.Get<std::string>().size() > static_cast<std::size_t>(column.m_lSize))
+            return CVariant(value.Get<std::string>().substr(0, static_cast<std::size_t>(column.m_lSize)));
+        return value;
+    case DAO_MEMO:
+        if (!value.Holds<std::string>())
+            return std::nullopt;
+        return value;
+    default:
+        return std::nullopt;
+    }
+}
+
+// A web answer's value by the type of its column; nothing for a type that takes no value.
+std::optional<CVariant> ConvertWebValue(const std::string& text, const CDaoFieldInfo& column)
+{
+    switch (column.m_nType) {
+    case DAO_BOOLEAN:
+    case DAO_BYTE:
+    case DAO_INTEGER:
+    case DAO_LONG:
+    case DAO_SINGLE:
+        return FitToColumn(CVariant(LeadingInteger(text)), column);
+    case DAO_CURRENCY:
+    case DAO_DOUBLE:
+    case DAO_FLOAT_COLUMN:
+        return FitToColumn(CVariant(LeadingNumber(text)), column);
+    case DAO_TEXT:
+    case DAO_MEMO:
+        return FitToColumn(CVariant(text), column);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Writes the web answer's values into their columns; false when its data cannot be decoded.
+bool StoreWebAnswer(CQNDataSet& record, const CQNFormKey& key)
+{
+    const std::string& message = record.m_e_Message;
+    const auto start = static_cast<std::size_t>(key.m_bodyStart);
+    const std::string_view data =
+        key.m_bodyLength > 0 && start <= message.size()
+            ? std::string_view(message).substr(start, static_cast<std::size_t>(key.m_bodyLength))
+            : std::string_view();
+    CWWWForm form;
+    if (!DecodeWebAnswer(data, key.m_version, form))
+        return false;
+    for (int i = 0; const CWWWResponse* response = form.GetResponse(i); ++i) {
+        CDaoFieldInfo column;
+        if (!IsWebWritable(response->m_name) || !DaoGetFieldInfoByName(record, response->m_name, column))
+            continue;
+        if (const std::optional<CVariant> value = ConvertWebValue(response->m_value, column))
+            DaoSetFieldValue(record, column.m_strName, *value);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CQNDoc::ParseRecord(CQNDataSet& record)
+{
+    CQNFormKey key;
+    key.Locate(record.m_e_Message);
+    SetStatusText(Sprintf("Parsing %ld-%s", record.m_e_Id, record.m_e_Addr));
+
+    record.ClearError();
+    ClearDataFields(true, record);
+    record.m_e_DataGood = false;
+    record.SetFieldNull(&record.m_e_DataGood, false);
+
+    if (record.m_e_WWW) {
+        // An answer that cannot be read may be a stranger's mail: it is booked as an error, and no box waits
+        // for the operator.
+        if (key.m_status == KEYS_GOOD && StoreWebAnswer(record, key)) {
+            record.m_e_RspWdMatch = WEB_CONFIDENCE;
+            record.m_e_DataGood = true;
+        }
+    } else {
+        CQNParseInfo result;
+        const bool compared = ParseReply(record.m_e_Message, result);
+        if (compared)
+            result.SetLoaded(true);
+        else
+            result.Reset();
+        if (record.StoreParseInfo(result) && result.IsLoaded()) {
+            for (int i = 0; i < result.m_fields.GetSize(); ++i) {
+                CQNParsedFieldInfo& field = *result.m_fields.GetAt(i);
+                CDaoFieldInfo column;
+                if (!DaoGetFieldInfoByName(record, field.m_name, column)) {
+                    ReportError("Problems parsing " + field.m_name, &record);
+                    break;
+                }
+                const std::int32_t size = column.m_nType == DAO_TEXT ? column.m_lSize : 0;
+                const CParsedValue parsed = GetParsedValue(m_formInfo, field, size);
+                if (parsed.outcome == CParsedValue::FAILED) {
+                    ReportError(parsed.warning, &record);
+                    break;
+                }
+                if (parsed.outcome == CParsedValue::SKIP)
+                    continue;
+                if (const std::optional<CVariant> value = FitToColumn(parsed.value, column))
+                    DaoSetFieldValue(record, column.m_strName, *value);
+            }
+            record.m_e_RspWdMatch = result.m_confidence;
+            record.m_e_DataGood = true;
+        }
+    }
+    record.SetFieldNull(&record.m_e_RspWdMatch, false);
+
+    if (!record.m_e_DataGood) {
+        record.SetError(ERRNO_PARSING, "Parsing Error");
+        record.m_e_RspWdMatch = 0.0;
+    } else {
+        const auto& verification = Settings<CPrefsVerification>(PREFS_VERIFICATION);
+        const bool webAnswerUnverified = record.m_e_WWW && verification.m_bNoWebVerification;
+        if (verification.m_bActive && record.m_e_Action != ACTION_PARSE && !webAnswerUnverified) {
+            record.SetAction(ACTION_VERIFICATION);
+        } else {
+            record.m_e_ActionDone = true;
+            record.SetFieldNull(&record.m_e_ActionDone, false);
+        }
+    }
+    SetStatusText(std::string());
+    return record.m_e_DataGood;
+}
+
+bool CQNDoc::ClearDataFields(bool clearParseInfo, CQNDataSet& record)
+{
+    if (clearParseInfo)
+        record.ClearParseInfo();
+    std::string lastCleared;
+    CQNResponse* cursor = nullptr;
+    CFieldDesc desc;
+    while (m_formInfo.GetNextField(cursor, &desc, nullptr)) {
+        if (cursor->m_question->m_bKeep || EqualNoCase(desc.name, lastCleared))
+            continue;
+        DaoSetFieldValue(record, desc.name, CVariant());
+        lastCleared = desc.name;
+    }
+    return true;
+}

@@ -1,0 +1,392 @@
+#include "shell/monitor/poll_cycle.h"
+
+#include "engine/document/engine_host.h"
+#include "engine/document/quorin_doc.h"
+#include "engine/processing/reply_key.h"
+#include "foundation/dao_records.h"
+#include "foundation/errors.h"
+#include "foundation/file_utils.h"
+#include "foundation/progress.h"
+#include "mail/mail_service.h"
+#include "platform/core/format.h"
+#include "reports/ftp/ftp_dlg.h"
+#include "shell/app/poll_settings.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <span>
+
+namespace {
+
+constexpr int WAIT_TICK_MS = 1000;
+// While another window asks the operator something, the cycle waits for the answer.
+constexpr int MODAL_RECHECK_MS = 50;
+constexpr double REPAINT_SECONDS = 60;
+constexpr int SECONDS_PER_MINUTE = 60;
+// Attachments this large or larger are not read into the text that is routed.
+constexpr std::uintmax_t ATTACHMENT_TEXT_LIMIT = 65000;
+constexpr long NO_POSITION = -1;
+constexpr long NO_MAXIMUM = -1;
+constexpr long MAIL_ERROR_BASE = 1000;
+
+constexpr const char* NO_MAIL_ACTIONS = "No messages will be Read or Sent because no 'Mail Actions' are set.";
+
+CMailSettings& MailSettingsOf(CQuorinDoc& document)
+{
+    return document.m_qnDoc.Settings<CPrefsMail>(PREFS_MAIL).m_mail;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+// Without a reply key the attachments may hold the answers: their text joins the body that is routed.
+void AppendAttachmentTexts(CMailMessage& message)
+{
+    const long count = message.m_attachments.GetSize();
+    for (long i = 0; i < count; ++i) {
+        const CMailAttachment* attachment = message.m_attachments.GetAt(static_cast<int>(i));
+        message.m_body += Sprintf("\n*** Start of Attachment %ld of %ld ***\n", i + 1, count);
+        std::error_code error;
+        const std::string path = attachment ? attachment->m_path : std::string();
+        const std::uintmax_t size = path.empty() ? 0 : std::filesystem::file_size(path, error);
+        if (path.empty() || error || size >= ATTACHMENT_TEXT_LIMIT)
+            continue;
+        std::string text;
+        if (ReadTextFile(path, text))
+            message.m_body += text + "\n";
+        else
+            message.m_body += "Attatchment is unavailable.\n";
+        message.m_body += Sprintf("\n*** End of Attachment %ld of %ld ***\n", i + 1, count);
+    }
+}
+
+} // namespace
+
+CPollCycle::CPollCycle(EngineHost& host, CPollSettings& settings, CFtpSettings& ftpSettings, Progress& status,
+                       CPollLog& log, Listener& listener, QObject* parent)
+    : QObject(parent), m_host(host), m_settings(settings), m_ftpSettings(ftpSettings), m_status(status), m_log(log),
+      m_listener(listener), m_router(settings, log)
+{
+    m_stepTimer.setSingleShot(true);
+    connect(&m_stepTimer, &QTimer::timeout, this, &CPollCycle::Step);
+    connect(&m_waitTimer, &QTimer::timeout, this, &CPollCycle::OnWaitTick);
+}
+
+CPollCycle::~CPollCycle()
+{
+    m_stepTimer.stop();
+    m_waitTimer.stop();
+    m_state = POLL_IDLE;
+    try {
+        ReleaseAll();
+    } catch (const CException&) {
+        // The window is going: nobody is left to tell.
+    }
+}
+
+void CPollCycle::RunCycle()
+{
+    if (IsRunning())
+        return;
+    m_waitTimer.stop();
+    try {
+        StopCycle(false);
+        if (!m_listener.TakeFields())
+            ThrowKSException(NO_MAIL_ACTIONS, HELP_MAIL_AND_PROCESSING);
+
+        for (CQuorinDoc* document : m_host.m_openDocs)
+            if (document->m_qnDoc.m_bLocked)
+                m_cycleDocs.push_back(document);
+        // Forms that share one mail section become neighbours, so that one logon serves them all.
+        std::stable_sort(m_cycleDocs.begin(), m_cycleDocs.end(), [](CQuorinDoc* a, CQuorinDoc* b) {
+            return std::less<const void*>()(&MailSettingsOf(*a), &MailSettingsOf(*b));
+        });
+        if (m_cycleDocs.empty())
+            ThrowKSException("No 'Locked' documents are open, nothing to process.");
+        for (CQuorinDoc* document : m_cycleDocs)
+            m_cyclePaths.push_back(document->GetPathName());
+
+        if (!m_settings.m_bSendMail && m_settings.m_readFlags == 0)
+            NotifyUser(NO_MAIL_ACTIONS, MB_OK | MB_HELP, HELP_MAIL_AND_PROCESSING);
+
+        m_state = POLL_NEXT_DOCUMENT;
+        m_listener.UpdateControls();
+        ScheduleStep();
+    } catch (const CException& exception) {
+        Fail({}, &exception);
+    }
+}
+
+void CPollCycle::StopCycle(bool reset)
+{
+    m_waitTimer.stop();
+    m_stepTimer.stop();
+    m_status.ClearStatus();
+    try {
+        if (reset)
+            m_state = POLL_IDLE;
+        ReleaseAll();
+    } catch (const CException& exception) {
+        ReportException(exception, true);
+    }
+    m_listener.UpdateControls();
+}
+
+void CPollCycle::DocumentClosing(CQuorinDoc& document)
+{
+    if (std::find(m_cycleDocs.begin(), m_cycleDocs.end(), &document) != m_cycleDocs.end() || IsWaiting())
+        StopCycle(true);
+}
+
+void CPollCycle::ReleaseAll()
+{
+    const std::vector<CQuorinDoc*>& open = m_host.m_openDocs;
+    for (CQuorinDoc* document : m_cycleDocs)
+        if (document && std::find(open.begin(), open.end(), document) != open.end())
+            document->m_qnDoc.CloseQuery();
+    // Logging off commits the mailbox's deletions.
+    m_pSession.reset();
+    m_cycleDocs.clear();
+    m_cyclePaths.clear();
+    m_nDocIndex = -1;
+}
+
+void CPollCycle::ScheduleStep()
+{
+    m_stepTimer.start(0);
+}
+
+void CPollCycle::Step()
+{
+    if (!IsRunning())
+        return;
+    // A question of another window is answered first: it may be about a form of this cycle.
+    if (QApplication::activeModalWidget()) {
+        m_stepTimer.start(MODAL_RECHECK_MS);
+        return;
+    }
+    m_bInStep = true;
+    try {
+        DoStep();
+    } catch (const CException& exception) {
+        Fail({}, &exception);
+    } catch (const std::exception& exception) {
+        Fail(exception.what(), nullptr);
+    }
+    m_bInStep = false;
+    if (IsRunning())
+        ScheduleStep();
+}
+
+void CPollCycle::Fail(const std::string& text, const CException* exception)
+{
+    StopCycle(true);
+    if (exception)
+        ReportException(exception, true);
+    else
+        NotifyUser(text, MB_ICONSTOP);
+    m_listener.UpdateControls();
+}
+
+bool CPollCycle::IsStillUsable(std::size_t index) const
+{
+    CQuorinDoc* document = m_cycleDocs[index];
+    const std::vector<CQuorinDoc*>& open = m_host.m_openDocs;
+    return document && std::find(open.begin(), open.end(), document) != open.end() && document->m_qnDoc.m_bLocked &&
+           document->GetPathName() == m_cyclePaths[index];
+}
+
+CQuorinDoc* CPollCycle::CurrentDocument()
+{
+    if (m_nDocIndex < 0 || m_nDocIndex >= static_cast<int>(m_cycleDocs.size()))
+        return nullptr;
+    const auto index = static_cast<std::size_t>(m_nDocIndex);
+    if (IsStillUsable(index))
+        return m_cycleDocs[index];
+    // Unlocked, saved under another name or closed between two steps: the rest of the cycle leaves it alone.
+    CQuorinDoc* document = m_cycleDocs[index];
+    const std::vector<CQuorinDoc*>& open = m_host.m_openDocs;
+    if (document && std::find(open.begin(), open.end(), document) != open.end())
+        document->m_qnDoc.CloseQuery();
+    m_cycleDocs[index] = nullptr;
+    m_status.ClearStatus();
+    m_state = POLL_NEXT_DOCUMENT;
+    return nullptr;
+}
+
+void CPollCycle::DoStep()
+{
+    switch (m_state) {
+    case POLL_NEXT_DOCUMENT:
+        ++m_nDocIndex;
+        m_state = m_nDocIndex < static_cast<int>(m_cycleDocs.size()) ? POLL_CONNECT : POLL_UPLOAD;
+        return;
+    case POLL_UPLOAD:
+        Upload();
+        return;
+    case POLL_FINISHED:
+        Finish();
+        return;
+    default:
+        break;
+    }
+
+    CQuorinDoc* document = CurrentDocument();
+    if (!document)
+        return;
+    switch (m_state) {
+    case POLL_CONNECT:
+        Connect(*document);
+        break;
+    case POLL_RECEIVE:
+        Receive(*document);
+        break;
+    case POLL_PROCESS_DOCUMENT:
+        Process(*document);
+        break;
+    case POLL_SEND:
+        Send(*document);
+        break;
+    case POLL_CLOSE_DOCUMENT:
+        m_status.ClearStatus();
+        document->m_qnDoc.CloseQuery();
+        m_state = POLL_NEXT_DOCUMENT;
+        break;
+    default:
+        m_state = POLL_IDLE;
+        break;
+    }
+}
+
+void CPollCycle::Connect(CQuorinDoc& document)
+{
+    CMailSettings& settings = MailSettingsOf(document);
+    m_state = POLL_RECEIVE;
+    // The same section, not equal contents: a form with settings of its own always gets its own logon.
+    if (m_pSession && m_pSession->GetCallerSettings() == &settings)
+        return;
+    m_pSession.reset();
+    m_nReceived = 0;
+    m_nSent = 0;
+    m_status.SetStatus("Connecting to " + settings.m_profile, 0, NO_MAXIMUM);
+    // Held before the logon, so that a failing logon leaves it to the clean-up.
+    m_pSession = document.CreateMailService();
+    m_pSession->LogOn(m_listener.DialogParent(), settings, false, m_settings.m_bDownloadMail, m_settings.m_readFlags);
+    m_status.SetStatus("Connected to " + settings.m_profile, 0, m_pSession->GetMessageCount());
+}
+
+void CPollCycle::Receive(CQuorinDoc& document)
+{
+    (void)document;
+    CMailMessage message;
+    if (m_settings.m_readFlags == 0 || !m_pSession->ReceiveMessage(message, true)) {
+        m_state = POLL_PROCESS_DOCUMENT;
+        return;
+    }
+    ++m_nReceived;
+    m_status.SetStatus("Receiving message from " + Quoted(message.m_sender), m_nReceived, KEEP_RANGE);
+    CQNFormKey key;
+    if (!key.Locate(message.m_body))
+        AppendAttachmentTexts(message);
+    m_router.HandleMessage(*m_pSession, message, std::span<CQuorinDoc* const>(m_cycleDocs));
+}
+
+void CPollCycle::Process(CQuorinDoc& document)
+{
+    CQNDoc& form = document.m_qnDoc;
+    const std::string name = Quoted(form.GetFormName());
+    m_status.ClearStatus();
+    m_status.SetStatus("Checking reminders for " + name, NO_POSITION, KEEP_RANGE);
+    form.CheckReminders(&m_status);
+    m_status.SetStatus("Checking parsing for " + name, NO_POSITION, KEEP_RANGE);
+    form.ParsePending(&m_status);
+    m_status.SetStatus("Checking API for " + name, NO_POSITION, KEEP_RANGE);
+
+    try {
+        m_status.SetStatus("Running reports for " + name, NO_POSITION, KEEP_RANGE);
+        const std::string& location = form.m_prefs.m_localReportLocation;
+        if (form.m_lastReply.IsValid() && form.m_lastReply > form.m_lastReport && !location.empty()) {
+            m_host.WriteReport(form, location, {}, {});
+            form.m_lastReport = CDateTime::Now();
+        }
+        form.m_lastProcessing = CDateTime::Now();
+    } catch (const CException& exception) {
+        // A failed report is the operator's to see in the list; the mail goes on.
+        m_log.Add(LOG_ERROR, form.GetFormName(), "Reporting Error:" + ReportException(exception, false), {}, {});
+    }
+
+    if (!m_settings.m_bSendMail) {
+        m_state = POLL_CLOSE_DOCUMENT;
+        return;
+    }
+    form.OpenSendQuery();
+    m_status.ClearStatus();
+    m_status.StartProgress(DaoGetRecordCount(form.m_recordSet));
+    m_state = POLL_SEND;
+}
+
+void CPollCycle::Send(CQuorinDoc& document)
+{
+    CQNDoc& form = document.m_qnDoc;
+    CMailMessage message;
+    if (!form.MergeNext(message)) {
+        form.CloseQuery();
+        m_state = POLL_CLOSE_DOCUMENT;
+        return;
+    }
+    const std::string name = form.GetFormName();
+    m_status.SetStatus("Sending from " + Quoted(name) + " to " + Quoted(message.m_recipient) + ".", m_nSent,
+                       KEEP_RANGE);
+    m_pSession->SendMessage(message, false);
+    ++m_nSent;
+    const long error = message.m_errorCode == 0 ? 0 : message.m_errorCode + MAIL_ERROR_BASE;
+    m_log.Add(LOG_SENT, name, "Sent " + form.m_recordSet.GetActionName(-1), message.m_recipient,
+              form.m_recordSet.GetErrorText(error));
+    // Booked before the next message goes out: a kill repeats at most this one.
+    form.MarkSent(message);
+}
+
+void CPollCycle::Upload()
+{
+    m_status.ClearStatus();
+    if (m_settings.m_bAutoFtp) {
+        m_status.SetStatus("FTPing", NO_POSITION, KEEP_RANGE);
+        if (!RunFtpSession(true, m_ftpSettings, m_listener.DialogParent()))
+            ThrowKSException("Unable to upload files via ftp.");
+    }
+    m_state = POLL_FINISHED;
+}
+
+void CPollCycle::Finish()
+{
+    StopCycle(true);
+    if (m_settings.m_bAutoRun) {
+        m_waitStart = CDateTime::Now();
+        m_waitTimer.start(WAIT_TICK_MS);
+        m_status.ClearStatus();
+        m_status.StartProgress(static_cast<long>(m_settings.m_nInterval) * SECONDS_PER_MINUTE);
+        m_status.SetStatus("Waiting", NO_POSITION, KEEP_RANGE);
+    }
+    m_listener.UpdateControls();
+}
+
+void CPollCycle::OnWaitTick()
+{
+    const CDateTime now = CDateTime::Now();
+    if (now.SecondsSince(m_lastRepaint) > REPAINT_SECONDS) {
+        m_listener.RepaintLog();
+        m_lastRepaint = now;
+    }
+    const double interval = static_cast<double>(m_settings.m_nInterval) * SECONDS_PER_MINUTE;
+    if (m_waitStart.AddSeconds(interval) < now) {
+        m_waitTimer.stop();
+        RunCycle();
+        return;
+    }
+    m_status.SetStatus("Waiting", std::lround(now.SecondsSince(m_waitStart)), KEEP_RANGE);
+}

@@ -1,0 +1,53 @@
+#include "shell/views/db_type_badge.h"
+
+#include "engine/model/target.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+constexpr struct
+{
+    std::int16_t type;
+    const char* text;
+    QRgb colour;
+} BADGES[] = {
+    {QTYPE_MULTIPLE_CHOICE, "MC", 0x1F5FA8},
+    {QTYPE_SINGLE_CHOICE, "SC", 0x2E7D32},
+    {QTYPE_TEXT, "Tx", 0x6A4C93},
+    {QTYPE_MEMO, "Me", 0x8E44AD},
+    {QTYPE_YESNO, "YN", 0xB35900},
+    {QTYPE_FLOAT, "Fl", 0x00838F},
+    {QTYPE_CURRENCY, "$", 0x7A6A00},
+};
+constexpr int BADGE_PADDING = 3;
+
+} // namespace
+
+int DrawQuestionTypeBadge(QPainter& painter, const QRect& rect, std::int16_t questionType)
+{
+    for (const auto& badge : BADGES) {
+        if (badge.type != questionType)
+            continue;
+        painter.save();
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.8 : font.pointSizeF());
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        const QString text = QString::fromLatin1(badge.text);
+        const int height = std::min(rect.height() - 2, metrics.height() + 2);
+        const int width = metrics.horizontalAdvance(text) + 2 * BADGE_PADDING;
+        const QRect box(rect.left(), rect.top() + (rect.height() - height) / 2, width, height);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(badge.colour));
+        painter.drawRoundedRect(box, 3, 3);
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter, text);
+        painter.restore();
+        return width;
+    }
+    return 0;
+}

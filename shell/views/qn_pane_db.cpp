@@ -1,0 +1,367 @@
+#include "shell/views/qn_pane_db.h"
+
+#include "engine/document/quorin_doc.h"
+#include "foundation/dao_records.h"
+#include "foundation/serialization.h"
+#include "foundation/ui/pane_tool_bar.h"
+#include "foundation/ui/qt_text.h"
+#include "foundation/ui/table_combo_box.h"
+#include "platform/core/format.h"
+#include "shell/app/commands.h"
+#include "shell/app/quorin_app.h"
+#include "shell/frames/pane_dialog_bar.h"
+#include "shell/views/db_field_list_view.h"
+#include "shell/views/db_grid_model.h"
+#include "shell/views/db_message_view.h"
+#include "shell/views/db_view.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+
+namespace {
+
+constexpr ComboTableEntry FILTERS[] = {
+    {"All", QUERY_ALL},
+    {"Complete", QUERY_DONE},
+    {"Incomplete", QUERY_NOT_DONE},
+    {"Errors", QUERY_ERRORS},
+    {"Reminder Max", QUERY_MAX_REMINDERS},
+    {"To Send", QUERY_SEND},
+};
+
+constexpr ToolBarButtonEntry RECORD_BUTTONS[] = {
+    {ID_RECORD_FIRST, TBBS_BUTTON, 0, nullptr, 0},
+    {ID_RECORD_PREV, TBBS_BUTTON, 0, nullptr, 0},
+    {ID_RECORD_NEXT, TBBS_BUTTON, 0, nullptr, 0},
+    {ID_RECORD_LAST, TBBS_BUTTON, 0, nullptr, 0},
+};
+
+const struct
+{
+    int command;
+    QStyle::StandardPixmap icon;
+    const char* tip;
+} RECORD_BUTTON_LOOKS[] = {
+    {ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward, "First Record"},
+    {ID_RECORD_PREV, QStyle::SP_MediaSeekBackward, "Previous Record"},
+    {ID_RECORD_NEXT, QStyle::SP_MediaSeekForward, "Next Record"},
+    {ID_RECORD_LAST, QStyle::SP_MediaSkipForward, "Last Record"},
+};
+
+constexpr int RECORD_LABEL_WIDTH = 124;
+constexpr int RECORD_ICON_PIXELS = 16;
+constexpr int COUNTER_FONT_PIXELS = 14;
+// The "Record" caption's font and place, as the dialog bar draws it.
+constexpr int CAPTION_FONT_PIXELS = 18;
+constexpr int CAPTION_INDENT = 5;
+constexpr int BAND_PIXELS = 17;
+constexpr int COUNTER_GAP = 12;
+constexpr int FILTER_LABEL_WIDTH = 362;
+constexpr int EXPRESSION_MIN_WIDTH = 90;
+constexpr int EXPRESSION_MAX_WIDTH = 700;
+// The room between and after the bar's controls.
+constexpr int BAR_GAPS = 5 + 15 + 15 + 30;
+constexpr int FILTER_MIN_WIDTH = 110;
+// The bottom row splits one third to two thirds between the field list and the message.
+constexpr int FIELD_LIST_SHARE = 1;
+constexpr int MESSAGE_SHARE = 2;
+constexpr int HELP_CONTEXT = 186;
+
+} // namespace
+
+CQNPaneDB::CQNPaneDB(CQuorinDoc& document, int index, QWidget* parent)
+    : CQNPane(document, index, "Database Browsing", "View form data", parent)
+{
+}
+
+CQNPaneDB::~CQNPaneDB()
+{
+    // The views go before the record sets that they read.
+    for (QObject* child : children())
+        if (child->isWidgetType())
+            delete child;
+}
+
+bool CQNPaneDB::Create()
+{
+    CQNDoc& data = Document().m_qnDoc;
+    if (!data.OpenQuery(&m_gridSet, QUERY_ALL) || !data.OpenQuery(&m_dataSet, QUERY_APPEND))
+        return false;
+    if (!DaoSetCurrentIndex(m_dataSet, "e_Id", true))
+        return false;
+    m_dataSet.BuildColumnInfo(data);
+    // So that the first selection seeks.
+    m_dataSet.m_e_Id = -1;
+    m_reminders = static_cast<CPrefsReminder*>(data.GetSettings(PREFS_REMINDER));
+    setProperty("helpContext", HELP_CONTEXT);
+
+    m_model = std::make_unique<CQNDBGridModel>(m_gridSet, m_dataSet, data);
+    BuildDialogBar();
+
+    m_rows = new QSplitter(Qt::Vertical);
+    m_rows->setObjectName(QStringLiteral("rows"));
+    m_rows->setChildrenCollapsible(false);
+    m_gridSplitter = new QSplitter(Qt::Vertical, m_rows);
+    m_gridSplitter->setObjectName(QStringLiteral("grids"));
+    AddGrid();
+    AddGrid();
+    SplitGrid(false);
+
+    m_bottom = new QSplitter(Qt::Horizontal, m_rows);
+    m_bottom->setObjectName(QStringLiteral("records"));
+    m_fieldList = new CQNDBFieldListView(*this, m_bottom);
+    m_messageView = new CQNDBMessageView(*this, m_bottom);
+    SetContent(m_rows);
+    LayoutPanes();
+
+    m_activeGrid = m_grids.front();
+    m_dataSet.m_e_Id = -1;
+    SetPaneView(m_grids.front());
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { ReloadRecord(); });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+        for (CQNDBView* grid : m_grids)
+            grid->setCurrentIndex(m_model->index(0, 0));
+        if (m_model->rowCount() == 0)
+            SelectRecord(0, {});
+        UpdateRecordCounter();
+    });
+
+    // The first record's first field, which selects it in the pane.
+    Grid().setCurrentIndex(m_model->index(0, 0));
+    if (m_model->rowCount() == 0)
+        SelectRecord(0, {});
+    UpdateRecordCounter();
+    return true;
+}
+
+void CQNPaneDB::BuildDialogBar()
+{
+    CPaneDialogBar& bar = CreateDialogBar();
+    bar.AddLine();
+
+    m_recordBar = new CPaneToolBar(IDC_RECORD_BAR, nullptr);
+    m_recordBar->CreateButtons(RECORD_BUTTONS, nullptr);
+    m_recordBar->setIconSize(QSize(RECORD_ICON_PIXELS, RECORD_ICON_PIXELS));
+    for (const auto& look : RECORD_BUTTON_LOOKS) {
+        QAction* action = m_recordBar->ActionFor(look.command);
+        action->setIcon(style()->standardIcon(look.icon));
+        action->setToolTip(QString::fromLatin1(look.tip));
+        connect(action, &QAction::triggered, this,
+                [this, command = look.command] { ActiveGrid().MoveRecord(command); });
+    }
+    // All four buttons stay on the bar, however narrow the window.
+    m_recordBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    bar.AddLabel("Record", false, RECORD_LABEL_WIDTH, m_recordBar);
+
+    // The counter stands in the band beside the "Record" caption, white on the band's gray.
+    m_counter = new QLabel(&bar);
+    m_counter->setObjectName(QStringLiteral("counter"));
+    QFont counterFont(QStringLiteral("Arial Black"));
+    counterFont.setStyleHint(QFont::SansSerif);
+    counterFont.setPixelSize(COUNTER_FONT_PIXELS * logicalDpiY() / 96);
+    m_counter->setFont(counterFont);
+    QPalette white = m_counter->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    m_counter->setPalette(white);
+    m_counter->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    QFont captionFont = counterFont;
+    captionFont.setPixelSize(CAPTION_FONT_PIXELS * logicalDpiY() / 96);
+    const QFontMetrics caption(captionFont);
+    m_counter->setGeometry(CAPTION_INDENT + caption.horizontalAdvance(QStringLiteral("Record")) + COUNTER_GAP, 0, 0,
+                           std::max(caption.height(), BAND_PIXELS * logicalDpiY() / 96));
+
+    m_filter = new CTableComboBox;
+    m_filter->setObjectName(QString::number(IDC_FILTER));
+    m_filter->Bind(FILTERS);
+    m_filter->setCurrentIndex(0);
+    m_filter->setMinimumWidth(FILTER_MIN_WIDTH);
+    connect(m_filter, QOverload<int>::of(&QComboBox::activated), this, [this] { OnSelEndOkFilter(); });
+    bar.AddLabel("Filters", false, FILTER_LABEL_WIDTH, m_filter);
+
+    m_expression = new QLineEdit;
+    m_expression->setObjectName(QString::number(IDC_EXPRESSION));
+    m_expression->setMinimumWidth(EXPRESSION_MIN_WIDTH);
+    m_expression->setClearButtonEnabled(true);
+    // The named filters are longer than the field; the tip shows the whole condition.
+    connect(m_expression, &QLineEdit::textChanged, m_expression,
+            [this](const QString& text) { m_expression->setToolTip(text); });
+    connect(m_expression, &QLineEdit::returnPressed, this, [this] { OnExecuteQuery(); });
+    bar.AddLabel("Expression", true, FILTER_LABEL_WIDTH, m_expression);
+
+    m_execute = new QPushButton(QStringLiteral("Execute/Requery"));
+    m_execute->setObjectName(QString::number(IDC_EXECUTE));
+    m_execute->setDefault(true);
+    m_execute->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(m_execute, &QPushButton::clicked, this, [this] { OnExecuteQuery(); });
+    bar.AddLabel("Execute", true, FILTER_LABEL_WIDTH, m_execute);
+}
+
+CQNDBView* CQNPaneDB::AddGrid()
+{
+    auto* grid = new CQNDBView(*this, *m_model, m_gridSplitter);
+    grid->setObjectName(QStringLiteral("grid%1").arg(m_grids.size()));
+    m_grids.push_back(grid);
+    return grid;
+}
+
+void CQNPaneDB::LayoutPanes()
+{
+    const int height = std::max(2, m_rows->height());
+    const int width = std::max(3, m_bottom->width());
+    m_rows->setSizes({height / 2, height - height / 2});
+    m_bottom->setSizes({width * FIELD_LIST_SHARE / (FIELD_LIST_SHARE + MESSAGE_SHARE),
+                        width * MESSAGE_SHARE / (FIELD_LIST_SHARE + MESSAGE_SHARE)});
+}
+
+void CQNPaneDB::resizeEvent(QResizeEvent* event)
+{
+    CQNPane::resizeEvent(event);
+    if (m_expression) {
+        // The conditions are long: the expression takes the room that the bar's other controls leave.
+        const int others = m_recordBar->width() + m_filter->sizeHint().width() + m_execute->sizeHint().width() +
+                           BAR_GAPS * logicalDpiX() / 96;
+        m_expression->setMinimumWidth(std::clamp(width() - others, EXPRESSION_MIN_WIDTH, EXPRESSION_MAX_WIDTH));
+    }
+    if (m_rows) {
+        // The layout gives the views their new room first.
+        layout()->activate();
+        LayoutPanes();
+    }
+}
+
+void CQNPaneDB::SplitGrid(bool split)
+{
+    const int total = std::max(2, m_gridSplitter->height());
+    m_gridSplitter->setSizes(split ? QList<int>{total / 2, total / 2} : QList<int>{total, 0});
+}
+
+bool CQNPaneDB::IsGridSplit() const
+{
+    const QList<int> sizes = m_gridSplitter->sizes();
+    return sizes.size() > 1 && sizes[1] > 0;
+}
+
+void CQNPaneDB::Refresh()
+{
+    for (CQNDBView* grid : m_grids)
+        grid->SetZoom(theApp ? theApp->m_zoom : grid->Zoom());
+    m_messageView->ApplyTextSize();
+    CQNPane::Refresh();
+}
+
+bool CQNPaneDB::SelectRecord(long recordId, const std::string& fieldName)
+{
+    int hint = HINT_FIELD;
+    if (recordId != m_dataSet.m_e_Id) {
+        bool found = false;
+        try {
+            found = recordId > 0 && m_dataSet.Seek("=", CVariant(static_cast<std::int32_t>(recordId)));
+        } catch (const CException&) {
+            found = false;
+        }
+        // So that selecting the same id again seeks again.
+        if (!found)
+            m_dataSet.m_e_Id = 0;
+        LoadParseInfo();
+        hint = HINT_RECORD;
+    } else if (fieldName == m_selectedField) {
+        return true;
+    }
+    m_selectedField = fieldName;
+    Notify(hint);
+    return true;
+}
+
+void CQNPaneDB::ReloadRecord()
+{
+    const long recordId = m_dataSet.m_e_Id;
+    if (recordId <= 0)
+        return;
+    m_dataSet.m_e_Id = -1;
+    SelectRecord(recordId, m_selectedField);
+}
+
+void CQNPaneDB::LoadParseInfo()
+{
+    m_parseInfo.Reset();
+    if (m_dataSet.m_e_Id == 0)
+        return;
+    std::optional<ByteArray> image;
+    try {
+        image = VariantToByteArray(m_dataSet.GetFieldValue("e_Datamap"));
+    } catch (const CException&) {
+        return;
+    }
+    if (!image || image->empty())
+        return;
+    // A damaged parse result leaves the record shown as never parsed; a box on every move through the grid
+    // would stop the operator, so the status bar says it.
+    if (LoadObjectFromBytes(*image, m_parseInfo, false)) {
+        m_parseInfo.SetLoaded(true);
+    } else {
+        m_parseInfo.Reset();
+        SetStatusText(Sprintf("The parse result of record %ld cannot be read.", m_dataSet.m_e_Id));
+    }
+}
+
+void CQNPaneDB::Notify(int hint)
+{
+    for (CQNDBView* grid : m_grids)
+        grid->OnPaneUpdate(hint);
+    // The grids select their first cell while the pane is still being built.
+    if (m_fieldList)
+        m_fieldList->OnPaneUpdate(hint);
+    if (m_messageView)
+        m_messageView->OnPaneUpdate(hint);
+    UpdateRecordCounter();
+}
+
+void CQNPaneDB::OnExecuteQuery()
+{
+    CQNDoc& data = Document().m_qnDoc;
+    if (!m_gridSet.IsOpen() && !data.OpenQuery(&m_gridSet, QUERY_ALL))
+        return;
+    m_model->ApplyFilter(FromQString(m_expression->text()));
+    UpdateRecordCounter();
+}
+
+void CQNPaneDB::OnSelEndOkFilter()
+{
+    std::int32_t query = QUERY_ALL;
+    m_filter->ExchangeValue(true, query);
+    std::string filter;
+    if (!Document().m_qnDoc.OpenQuery(nullptr, query, nullptr, &filter))
+        return;
+    m_expression->setText(ToQString(filter));
+    OnExecuteQuery();
+}
+
+void CQNPaneDB::UpdateRecordCounter()
+{
+    if (!m_counter || !m_activeGrid)
+        return;
+    m_counter->setText(m_activeGrid->RecordCounter());
+    m_counter->resize(m_counter->sizeHint().width(), m_counter->height());
+    // The record column is as wide as the counter above it, so that the next caption never covers it.
+    m_recordBar->setFixedWidth(std::max(m_recordBar->sizeHint().width(), m_counter->geometry().right() + COUNTER_GAP));
+}
+
+void CQNPaneDB::SetStatusText(const std::string& text)
+{
+    Document().m_qnDoc.SetStatusText(text);
+}
+
+bool CQNPaneDB::OnCommand(int id)
+{
+    return m_activeGrid && m_activeGrid->OnCommand(id);
+}
+
+bool CQNPaneDB::OnUpdateCommand(int id, CCommandState& state)
+{
+    return m_activeGrid && m_activeGrid->OnUpdateCommand(id, state);
+}

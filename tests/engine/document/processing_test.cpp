@@ -1,0 +1,551 @@
+#include "engine/database/report_sets.h"
+#include "engine/processing/reply_key.h"
+#include "engine/web/web_answer.h"
+#include "foundation/dao_records.h"
+#include "foundation/serialization.h"
+#include "foundation/uuencode.h"
+#include "foundation/variant_text.h"
+#include "mail/mail_message.h"
+#include "platform/core/format.h"
+#include "tests/engine/document/document_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const CDateTime NOW = CDateTime::FromParts(2026, 6, 1, 12, 0, 0);
+constexpr double DAY = 86400;
+
+class CFixedClock
+{
+public:
+    explicit CFixedClock(CDateTime time) : m_time(time)
+    {
+        SetClockSource([this] { return m_time; });
+    }
+    ~CFixedClock() { SetClockSource({}); }
+    void Pass(double seconds) { m_time = m_time.AddSeconds(seconds); }
+
+private:
+    CDateTime m_time;
+};
+
+// The form as mailed, each response between its question's delimiters.
+const char* const FORM_TEXT = "Staff survey of the year\n\n"
+                              "Your name: [  ]\n"
+                              "Teams you worked in:\n"
+                              "[  ] Sales\n"
+                              "[  ] Support\n"
+                              "Your room number: (  )\n"
+                              "Your badge: <  >\n"
+                              "\nThank you for your answers.\n";
+
+// Text (10 characters), multiple choice, float, and a text that keeps its answer: Q1, Q2_1, Q2_2, Q3, BADGE.
+void BuildStaffForm(CFormInfo& form)
+{
+    form.m_messageText = FORM_TEXT;
+    const std::string text = FORM_TEXT;
+    auto question = [&form](std::int16_t type, std::int16_t delimiter) {
+        auto made = std::make_unique<CQNQuestion>();
+        made->m_type = type;
+        made->m_delimiter = delimiter;
+        made->SetLength(10);
+        CQNQuestion* raw = made.get();
+        form.m_targets.Add(std::move(made));
+        return raw;
+    };
+    auto response = [&form, &text](const char* before, std::size_t skip = 0) {
+        auto made = std::make_unique<CQNResponse>();
+        made->m_textPos = static_cast<std::int32_t>(text.find(before, skip) + std::string_view(before).size());
+        form.m_targets.Add(std::move(made));
+    };
+    question(QTYPE_TEXT, DELIM_BRACKET)->m_textPos = static_cast<std::int32_t>(text.find("Your name"));
+    response("Your name: [ ");
+    question(QTYPE_MULTIPLE_CHOICE, DELIM_BRACKET);
+    response("\n[ ", text.find("Teams"));
+    response("\n[ ", text.find("Sales"));
+    question(QTYPE_FLOAT, DELIM_PAREN);
+    response("number: ( ");
+    CQNQuestion* badge = question(QTYPE_TEXT, DELIM_ANGLE);
+    badge->m_bDefaultName = false;
+    badge->m_customName = "BADGE";
+    badge->m_bKeep = true;
+    response("badge: < ");
+    for (int i = 0; CQNTarget* target = form.m_targets.GetAt(i); ++i) {
+        target->m_markerPos = 0;
+        if (target->m_textPos < 0)
+            target->m_textPos = 0;
+    }
+    form.LinkTargets();
+}
+
+struct Answers
+{
+    std::string name = "[Ann]";
+    std::string sales = "[x]";
+    std::string support = "[ ]";
+    std::string room = "( 42 )";
+    std::string badge = "<B9>";
+};
+
+// A request's text with the answers typed between the delimiters, over whatever stood there.
+std::string FillIn(std::string body, const Answers& answers)
+{
+    const auto replace = [&body](const std::string& label, char closing, const std::string& answer) {
+        const std::size_t at = body.find(label);
+        ASSERT_NE(at, std::string::npos) << label;
+        const std::size_t from = at + label.size();
+        const std::size_t to = body.find(closing, from) + 1;
+        body.replace(from, to - from, answer);
+    };
+    replace("Your name: ", ']', answers.name);
+    replace("Teams you worked in:\n", ']', answers.sales);
+    replace("Sales\n", ']', answers.support);
+    replace("number: ", ')', answers.room);
+    replace("badge: ", '>', answers.badge);
+    return body;
+}
+
+std::string Quote(std::string_view text)
+{
+    std::string quoted = "> ";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '\n')
+            quoted += "> ";
+    }
+    return quoted;
+}
+
+// A literal's bytes, NULs included.
+template <std::size_t N>
+std::string Bytes(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+std::string Hex(std::string_view bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        text += "0123456789ABCDEF"[static_cast<unsigned char>(c) >> 4];
+        text += "0123456789ABCDEF"[c & 0xF];
+    }
+    return text;
+}
+
+// A web answer as the relay mails it: the data between two keys with the web flag set.
+std::string WebAnswer(std::int32_t id, std::int32_t version, const std::string& data)
+{
+    std::string body = Sprintf("%ld.STAFF.%ld.2001.1.0.1", static_cast<long>(version), static_cast<long>(id));
+    body = "{####" + body + Sprintf(".%u", static_cast<unsigned>(ReplyKeyCheckSum(body))) + "####}";
+    return "Web answer " + body + "\r\n" + data + "\r\n" + body + "\r\n";
+}
+
+class ProcessingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BuildStaffForm(doc().m_formInfo);
+        f.SaveAs("Staff.qnf");
+        f.document->OnLock();
+        ASSERT_TRUE(doc().m_bLocked);
+
+        CPrefs& prefs = doc().m_prefs;
+        prefs.m_mail.m_bUseDefault = false;
+        prefs.m_mail.m_mail.m_address = "forms@example.org";
+        prefs.m_www.m_bUseDefault = false;
+        prefs.m_www.m_bAttachWebForm = false;
+        prefs.m_verification.m_bUseDefault = false;
+        prefs.m_verification.m_bActive = false;
+        prefs.m_reminder.m_bUseDefault = false;
+        prefs.m_reminder.m_interval = static_cast<std::int32_t>(DAY);
+        prefs.m_reminder.m_template.m_bPreview = true;
+    }
+
+    CQNDoc& doc() { return f.document->m_qnDoc; }
+
+    long Import(const std::string& address)
+    {
+        CQNDataSet records;
+        EXPECT_TRUE(doc().OpenQuery(&records, QUERY_APPEND));
+        records.AddNew();
+        records.m_e_Addr = address;
+        records.m_e_Action = ACTION_INITIAL;
+        records.m_e_Dt = NOW.AddSeconds(-DAY);
+        records.Update();
+        return RowIds().back();
+    }
+
+    std::vector<long> RowIds()
+    {
+        CQNDataSet records;
+        EXPECT_TRUE(doc().OpenQuery(&records, QUERY_ALL));
+        std::vector<long> ids;
+        for (; !records.IsEOF(); records.MoveNext())
+            ids.push_back(records.m_e_Id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // The value of a column of the row with the id, as stored.
+    CVariant Value(long id, const std::string& column)
+    {
+        CQNDataSet records;
+        EXPECT_TRUE(doc().OpenQuery(&records, QUERY_ALL));
+        for (; !records.IsEOF(); records.MoveNext()) {
+            if (records.m_e_Id == id)
+                return records.GetFieldValue(column);
+        }
+        ADD_FAILURE() << "no row " << id;
+        return {};
+    }
+    // The operator's own value in a column that replies leave alone.
+    void SetBadge(long id, const std::string& badge)
+    {
+        CQNDataSet records;
+        ASSERT_TRUE(doc().OpenQuery(&records, QUERY_ALL));
+        while (records.m_e_Id != id)
+            records.MoveNext();
+        records.Edit();
+        records.SetFieldValue("BADGE", CVariant(badge));
+        records.Update();
+    }
+    long Long(long id, const std::string& column) { return VariantToLong(Value(id, column)).value_or(-999); }
+    std::string Text(long id, const std::string& column)
+    {
+        const CVariant value = Value(id, column);
+        return value.Holds<std::string>() ? value.Get<std::string>() : "<not a text>";
+    }
+
+    struct Sent
+    {
+        std::string m_recipient;
+        std::string m_body;
+    };
+    // Sends every due message; each gets the error code of the queue (0 when it runs out).
+    std::vector<Sent> SendDue(std::vector<int> errors = {})
+    {
+        std::vector<Sent> sent;
+        EXPECT_TRUE(doc().OpenSendQuery());
+        CMailMessage message;
+        while (doc().MergeNext(message)) {
+            message.m_errorCode = errors.empty() ? 0 : errors.front();
+            if (!errors.empty())
+                errors.erase(errors.begin());
+            doc().MarkSent(message);
+            sent.push_back({message.m_recipient, message.m_body});
+        }
+        doc().CloseQuery();
+        return sent;
+    }
+
+    CQNDoc::StoredReply Receive(const std::string& body, const std::string& subject = "Re: Staff survey",
+                                const std::string& sender = "ann@example.org")
+    {
+        CMailMessage message;
+        message.m_body = body;
+        message.m_sender = sender;
+        message.m_displayName = "Ann Example";
+        message.m_subject = subject;
+        message.m_date = CDateTime::Now();
+        CQNFormKey key;
+        key.Locate(body);
+        CQNDoc::StoredReply stored = doc().StoreIncoming(message, key);
+        doc().CloseQuery();
+        return stored;
+    }
+
+    CFixedClock clock{NOW};
+    CDocumentFixture f;
+};
+
+} // namespace
+
+TEST_F(ProcessingTest, ARowLivesFromRequestToReply)
+{
+    const long ann = Import("ann@example.org");
+    const long bob = Import("bob@example.org");
+    SetBadge(ann, "B7");
+
+    // Ann's request goes out; Bob's fails and stays as it was, with the mail error.
+    const std::vector<Sent> sent = SendDue({0, 3});
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].m_recipient, "ann@example.org");
+    EXPECT_EQ(Long(ann, "e_ActionDone"), -1);
+    EXPECT_EQ(Long(ann, "e_CntSent"), 1);
+    EXPECT_EQ(Long(ann, "e_CntRecv"), 0);
+    EXPECT_EQ(Long(bob, "e_ErrNo"), 1003);
+    EXPECT_EQ(Long(bob, "e_ActionDone"), 0);
+    EXPECT_EQ(Long(bob, "e_Action"), ACTION_INITIAL);
+
+    // A row with an error is neither sent again nor reminded.
+    clock.Pass(2 * DAY);
+    EXPECT_TRUE(SendDue().empty());
+    doc().CheckReminders(nullptr);
+    EXPECT_EQ(Long(ann, "e_Action"), ACTION_REMINDER);
+    EXPECT_EQ(Long(ann, "e_ActionDone"), 0);
+    EXPECT_EQ(Long(ann, "e_Preview"), -1);
+    EXPECT_EQ(Long(bob, "e_Action"), ACTION_INITIAL);
+
+    const std::vector<Sent> reminders = SendDue();
+    ASSERT_EQ(reminders.size(), 1u);
+    EXPECT_EQ(Long(ann, "e_CntRem"), 1);
+    EXPECT_EQ(Long(ann, "e_CntSent"), 2);
+
+    // Ann answers the reminder, quoted under a greeting; the question that keeps its answer takes none from a
+    // reply.
+    const CQNDoc::StoredReply stored =
+        Receive("Hello,\n\nhere you are.\n\n" + Quote(FillIn(reminders[0].m_body, Answers())));
+    EXPECT_EQ(stored.statusText, "");
+    EXPECT_GT(stored.confidence, 80);
+    EXPECT_EQ(RowIds(), (std::vector<long>{ann, bob}));
+    EXPECT_EQ(Text(ann, "Q1"), "Ann");
+    EXPECT_EQ(Long(ann, "Q2_1"), -1);
+    EXPECT_EQ(Long(ann, "Q2_2"), 0);
+    EXPECT_EQ(Value(ann, "Q3").Get<double>(), 42.0);
+    EXPECT_EQ(Text(ann, "BADGE"), "B7");
+    EXPECT_EQ(Long(ann, "e_CntRecv"), 1);
+    EXPECT_EQ(Long(ann, "e_DataGood"), -1);
+    EXPECT_EQ(Long(ann, "e_ActionDone"), -1);
+    EXPECT_EQ(Text(ann, "e_Name"), "Ann Example");
+    EXPECT_FALSE(Value(ann, "e_Datamap").IsNull());
+    EXPECT_EQ(doc().m_lastReply, NOW.AddSeconds(2 * DAY));
+
+    // A second reply replaces the answers, but not those of a question that keeps its answer.
+    Answers second;
+    second.name = "[Ann Lee]";
+    second.sales = "[ ]";
+    second.room = "( )";
+    second.badge = "< >";
+    Receive(Quote(FillIn(reminders[0].m_body, second)));
+    EXPECT_EQ(Text(ann, "Q1"), "Ann Lee");
+    EXPECT_EQ(Long(ann, "Q2_1"), 0);
+    EXPECT_TRUE(Value(ann, "Q3").IsNull());
+    EXPECT_EQ(Text(ann, "BADGE"), "B7");
+    EXPECT_EQ(Long(ann, "e_CntRecv"), 2);
+    EXPECT_TRUE(f.boxes.m_boxes.empty());
+}
+
+TEST_F(ProcessingTest, RepliesThatNameNoKnownRowGetANewOne)
+{
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string body = FillIn(sent[0].m_body, Answers());
+    const std::string key = FormatReplyKey(false, "STAFF", ann, ACTION_INITIAL, 1, 0, 0);
+    const auto rekeyed = [&body, &key](std::int32_t id) {
+        std::string text = body;
+        const std::string other = FormatReplyKey(false, "STAFF", id, ACTION_INITIAL, 1, 0, 0);
+        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), other);
+        return text;
+    };
+    const long deleted = ann + 10;
+
+    struct Case
+    {
+        const char* why;
+        std::string reply;
+        // The id of the new row; 0 for a fresh one.
+        long id;
+    };
+    const Case cases[] = {
+        {"a row that is gone", rekeyed(static_cast<std::int32_t>(deleted)), deleted},
+        {"no key", body.substr(body.find("Staff survey"), body.rfind("Please") - body.find("Staff survey")), 0},
+        {"a negative id", rekeyed(-7), 0},
+        {"an id near the limit", rekeyed(2147483000), 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<long> before = RowIds();
+        Receive(c.reply, "Re: Staff survey", "stranger@example.org");
+        const std::vector<long> after = RowIds();
+        ASSERT_EQ(after.size(), before.size() + 1) << c.why;
+        const long id = after.back();
+        if (c.id)
+            EXPECT_EQ(id, c.id) << c.why;
+        else
+            EXPECT_EQ(id, before.back() + 1) << c.why;
+        EXPECT_EQ(Long(id, "e_New"), -1) << c.why;
+        EXPECT_EQ(Text(id, "e_Addr"), "stranger@example.org") << c.why;
+        EXPECT_EQ(Text(id, "Q1"), "Ann") << c.why;
+    }
+    EXPECT_EQ(Long(ann, "e_CntRecv"), 0);
+}
+
+TEST_F(ProcessingTest, StoredTextsFitTheirColumns)
+{
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    Answers longer;
+    longer.name = "[Annabel Smith-Jones]";
+    const std::string subject(85, 's');
+    const std::string address = std::string(300, 'a') + "@example.org";
+    const CQNDoc::StoredReply stored = Receive(Quote(FillIn(sent[0].m_body, longer)), subject, address);
+    EXPECT_EQ(stored.statusText, "");
+    EXPECT_EQ(Text(ann, "e_Subject"), std::string(79, 's') + "*");
+    EXPECT_EQ(Text(ann, "e_Addr"), std::string(119, 'a') + "*");
+    // A text answer too long for its column of 10 ends in the closing bracket.
+    EXPECT_EQ(Text(ann, "Q1"), "Annabel S]");
+}
+
+TEST_F(ProcessingTest, VerificationFollowsAGoodReply)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    Receive(Quote(FillIn(sent[0].m_body, Answers())));
+    EXPECT_EQ(Long(ann, "e_Action"), ACTION_VERIFICATION);
+    EXPECT_EQ(Long(ann, "e_ActionDone"), 0);
+
+    // The verification goes out with the answers understood, and its reply asks for another one.
+    const std::vector<Sent> verification = SendDue();
+    ASSERT_EQ(verification.size(), 1u);
+    EXPECT_NE(verification[0].m_body.find("Your name: [ Ann ]"), std::string::npos) << verification[0].m_body;
+    EXPECT_EQ(Long(ann, "e_CntVerify"), 1);
+    Receive(Quote(verification[0].m_body));
+    EXPECT_EQ(Long(ann, "e_CntVerify"), 2);
+    EXPECT_EQ(Long(ann, "e_Action"), ACTION_VERIFICATION);
+    EXPECT_EQ(Text(ann, "Q1"), "Ann");
+}
+
+TEST_F(ProcessingTest, WebAnswersFillOnlyTheirColumns)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const long ann = Import("ann@example.org");
+    SendDue();
+
+    const std::string pairs = Hex(Bytes("Q1\0Bobby Tables Jr\0e_Misc\0room 9\0e_ErrNo\0"
+                                        "7\0e_CntSent\0"
+                                        "99\0e_Id\0"
+                                        "5\0NOCOLUMN\0x\0BADGE"));
+    CWWWForm posted;
+    posted.m_responses.Add(std::make_unique<CWWWResponse>(WEB_FIELD_POSTED, "Q1", "Cy"));
+    posted.m_responses.Add(std::make_unique<CWWWResponse>(WEB_FIELD_POSTED, "E_ADDR", "cy@example.org"));
+    posted.m_responses.Add(std::make_unique<CWWWResponse>(WEB_FIELD_POSTED, "E_ACTION", "1001"));
+    const ByteArray image = SaveObjectToBytes(posted);
+
+    struct Case
+    {
+        const char* why;
+        std::string mail;
+        std::vector<std::pair<std::string, std::string>> texts;
+    };
+    const Case cases[] = {
+        {"hexadecimal pairs, wrapped",
+         WebAnswer(ann, KEYDATA_HEXPAIRS, pairs.substr(0, 40) + "\r\n" + pairs.substr(40)),
+         {{"Q1", "Bobby Tabl"}, {"e_Misc", "room 9"}, {"e_Addr", "ann@example.org"}, {"BADGE", ""}}},
+        {"archive", WebAnswer(ann, KEYDATA_ARCHIVE, UuEncode(image)), {{"Q1", "Cy"}, {"e_Addr", "cy@example.org"}}},
+    };
+    for (const Case& c : cases) {
+        const CQNDoc::StoredReply stored = Receive(c.mail, "Web answer", "relay@example.org");
+        EXPECT_EQ(stored.statusText, "") << c.why;
+        EXPECT_EQ(stored.confidence, 100) << c.why;
+        for (const auto& [column, text] : c.texts)
+            EXPECT_EQ(Text(ann, column), text) << c.why << " " << column;
+        EXPECT_EQ(Long(ann, "e_WWW"), -1) << c.why;
+        EXPECT_EQ(Long(ann, "e_ErrNo"), 0) << c.why;
+        EXPECT_EQ(Long(ann, "e_CntSent"), 1) << c.why;
+        // Web answers are not verified by default.
+        EXPECT_EQ(Long(ann, "e_ActionDone"), -1) << c.why;
+        EXPECT_EQ(Long(ann, "e_Action"), ACTION_INITIAL) << c.why;
+    }
+    EXPECT_EQ(RowIds(), std::vector<long>{ann});
+    EXPECT_TRUE(f.boxes.m_boxes.empty());
+}
+
+TEST_F(ProcessingTest, HexPairNumbersAreConverted)
+{
+    const long ann = Import("ann@example.org");
+    SendDue();
+    Receive(WebAnswer(ann, KEYDATA_HEXPAIRS, Hex(Bytes("q2_1\0 -3\0Q3\0 -2.5e1kg\0"))));
+    EXPECT_EQ(Long(ann, "Q2_1"), -1);
+    EXPECT_EQ(Value(ann, "Q3").Get<double>(), -25.0);
+}
+
+TEST_F(ProcessingTest, AWebAnswerThatCannotBeReadIsAParsingError)
+{
+    const long ann = Import("ann@example.org");
+    SendDue();
+    const std::string good = WebAnswer(ann, KEYDATA_HEXPAIRS, Hex(Bytes("Q1\0Bo\0")));
+    const std::string damaged[] = {
+        WebAnswer(ann, KEYDATA_ARCHIVE, "M this is no archive at all, only text\r\n`\r\nend\r\n"),
+        WebAnswer(ann, KEYDATA_ARCHIVE, ""),
+        WebAnswer(ann, KEYDATA_HEXPAIRS, "xyz? qrs!"),
+        WebAnswer(ann, 9, Hex(Bytes("Q1\0Bo\0"))),
+    };
+    for (const std::string& mail : damaged) {
+        Receive(good);
+        ASSERT_EQ(Text(ann, "Q1"), "Bo");
+        const CQNDoc::StoredReply stored = Receive(mail);
+        EXPECT_EQ(stored.statusText, "Parsing Error") << mail;
+        EXPECT_EQ(stored.confidence, 0) << mail;
+        EXPECT_EQ(Long(ann, "e_ErrNo"), ERRNO_PARSING) << mail;
+        EXPECT_TRUE(Value(ann, "Q1").IsNull()) << mail;
+        EXPECT_EQ(Long(ann, "e_DataGood"), 0) << mail;
+    }
+    EXPECT_TRUE(f.boxes.m_boxes.empty());
+}
+
+TEST_F(ProcessingTest, ParsingAgainBooksFailuresAndDropsCachedTallies)
+{
+    const long ann = Import("ann@example.org");
+    const long bob = Import("bob@example.org");
+    const std::vector<Sent> sent = SendDue();
+    Receive(Quote(FillIn(sent[0].m_body, Answers())));
+    Receive(WebAnswer(bob, KEYDATA_HEXPAIRS, "00"), "Web", "relay@example.org");
+    {
+        CREPGroupRs groups(&doc().m_database);
+        groups.Open(DAO_OPEN_DYNASET, "SELECT * FROM Groups");
+        groups.Edit();
+        groups.m_tallyImage = {1, 2, 3};
+        groups.Update();
+    }
+    // Both rows are marked for parsing; Bob's web answer no longer has its closing key.
+    {
+        CQNDataSet records;
+        ASSERT_TRUE(doc().OpenQuery(&records, QUERY_ALL));
+        for (; !records.IsEOF(); records.MoveNext()) {
+            records.Edit();
+            records.m_e_Action = ACTION_PARSE;
+            records.m_e_ActionDone = false;
+            records.m_e_ErrNo = 0;
+            if (records.m_e_Id == bob)
+                records.m_e_Message = records.m_e_Message.substr(0, records.m_e_Message.rfind("{####"));
+            records.Update();
+        }
+    }
+    CTestProgress progress;
+    EXPECT_THROW(doc().ParsePending(&progress), CKSException);
+    EXPECT_EQ(progress.m_steps.back(), (CTestProgress::Step{"Parsing Record for 'bob@example.org'.", 2, KEEP_RANGE}));
+    EXPECT_EQ(Long(ann, "e_ActionDone"), -1);
+    EXPECT_EQ(Text(ann, "Q1"), "Ann");
+    EXPECT_EQ(Long(bob, "e_ErrNo"), ERRNO_PARSING);
+    CREPGroupRs groups(&doc().m_database);
+    groups.Open(DAO_OPEN_DYNASET, "SELECT * FROM Groups");
+    EXPECT_TRUE(groups.IsFieldNull(&groups.m_tallyImage));
+
+    // The failed row does not end the next cycle.
+    EXPECT_NO_THROW(doc().ParsePending(&progress));
+}
+
+TEST_F(ProcessingTest, AMessageThatCannotBeComposedEndsTheSendStep)
+{
+    const long ann = Import("ann@example.org");
+    doc().m_prefs.m_www.m_bAttachWebForm = true;
+    doc().m_prefs.m_mail.m_mail.m_address.clear();
+    EXPECT_TRUE(doc().OpenSendQuery());
+    CMailMessage message;
+    try {
+        doc().MergeNext(message);
+        ADD_FAILURE() << "no exception";
+    } catch (const CKSException& e) {
+        EXPECT_EQ(e.m_message, Sprintf("Problem merging message id %ld.", ann));
+    }
+    doc().CloseQuery();
+    EXPECT_EQ(Long(ann, "e_ActionDone"), 0);
+}

@@ -1,0 +1,132 @@
+// A stranger's mail on its way to the form: the raw message is delivered into the local inbox and received
+// through the mail layer into a CMailMessage, its reply key is found, a web answer between two web keys is
+// decoded, the reply is parsed against the seven-question form, and it is stored in a row of the form's real
+// database as the processing cycle stores it. Whatever the mail, it lands in exactly one row, whole.
+
+#include "engine/database/data_set.h"
+#include "engine/processing/parse_info.h"
+#include "engine/processing/reply_key.h"
+#include "engine/web/web_answer.h"
+#include "foundation/serialization.h"
+#include "mail/mail_message.h"
+#include "mail/mail_service.h"
+#include "mail/mail_settings.h"
+#include "platform/mail/local_mail.h"
+#include "tests/fuzz/fuzz_setting.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr const char* SERVICE_NAME = "Simple Mapi32";
+constexpr double MAX_CONFIDENCE = 100.0;
+
+class CInbox
+{
+public:
+    CInbox() : m_service(CreateMailServiceByName(SERVICE_NAME))
+    {
+        // The first logon makes the default profile's folders.
+        m_service->LogOn(nullptr, m_settings, false, false, READ_READ_MESSAGES);
+        m_service->LogOff();
+        m_folder = ReadMailProfiles().front().inbox;
+    }
+
+    // Delivers the bytes as the only message of the inbox and receives it.
+    void Receive(std::string_view bytes, CMailMessage& message)
+    {
+        WriteBytes(m_folder + "/new/" + std::to_string(++m_delivered) + ".fuzz", bytes);
+        m_service->LogOn(nullptr, m_settings, false, false, READ_READ_MESSAGES);
+        Require(m_service->ReceiveMessage(message, true), "a delivered message is received");
+        m_service->ReleaseMessage(RELEASE_DELETE);
+        CMailMessage after;
+        Require(!m_service->ReceiveMessage(after, false), "a received message leaves the inbox when deleted");
+        m_service->LogOff();
+    }
+
+private:
+    CMailSettings m_settings;
+    std::unique_ptr<CMailService> m_service;
+    std::string m_folder;
+    long m_delivered = 0;
+};
+
+void RequireWithin(long start, long length, std::size_t size, const char* promise)
+{
+    Require(start >= 0 && length >= 0 && static_cast<std::size_t>(start) + static_cast<std::size_t>(length) <= size,
+            promise);
+}
+
+// An answer that decodes is stored again as the same image.
+void RequireStableWebAnswer(std::string_view between, std::int32_t version)
+{
+    CWWWForm answer;
+    if (!DecodeWebAnswer(between, version, answer) || version != KEYDATA_ARCHIVE)
+        return;
+    const ByteArray image = SaveObjectToBytes(answer);
+    CWWWForm again;
+    Require(LoadObjectFromBytes(image, again, false), "a stored web answer loads");
+    Require(SaveObjectToBytes(again) == image, "a web answer keeps its fields through storing");
+}
+
+// Between inputs the table holds one row, a recipient's whose request went out, so that a key naming it is stored
+// in it and any other reply in a new row.
+constexpr const char* STANDING_ROW =
+    "INSERT INTO Data (e_Id, e_Addr, e_Message) VALUES (5, 'ann@example.org', 'the request that went out')";
+
+void ResetTable(CQNDoc& form)
+{
+    form.OpenDatabase(form.GetCompanionPath(PATH_DATABASE));
+    CDaoDatabase& database = form.m_database;
+    database.Execute("DELETE FROM Data");
+    database.Execute(STANDING_ROW);
+}
+
+// The reply is in exactly one row, whole, and no other row came or went.
+void RequireStoredOnce(CDaoDatabase& database, const std::string& body)
+{
+    CDataSet rows(&database);
+    rows.Open(DAO_OPEN_DYNASET, "Data");
+    int holding = 0;
+    for (; !rows.IsEOF(); rows.MoveNext())
+        holding += rows.m_e_Message == body ? 1 : 0;
+    Require(holding == 1, "a reply is stored whole in one row");
+    Require(rows.GetRecordCount() == 1 || rows.GetRecordCount() == 2, "a reply adds at most one row");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CFuzzSetting& setting = CFuzzSetting::Get();
+    CQNDoc& form = setting.FormWithDatabase();
+    static CInbox inbox;
+    ResetTable(form);
+
+    CMailMessage message;
+    inbox.Receive(AsText(data, size), message);
+    const std::string& body = message.m_body;
+
+    CQNFormKey key;
+    key.Locate(body);
+    if (key.m_status == KEYS_GOOD && key.m_bodyLength > 0) {
+        RequireWithin(key.m_bodyStart, key.m_bodyLength, body.size(), "the text between the keys lies in the body");
+        if (key.m_webFlag != 0)
+            RequireStableWebAnswer(std::string_view(body).substr(key.m_bodyStart, key.m_bodyLength), key.m_version);
+    }
+
+    CQNParseInfo parsed;
+    form.ParseReply(body, parsed);
+    Require(parsed.m_confidence >= 0 && parsed.m_confidence <= MAX_CONFIDENCE, "the confidence is a share in percent");
+    for (int i = 0; i < parsed.m_fields.GetSize(); ++i) {
+        const CQNParsedFieldInfo& field = *parsed.m_fields.GetAt(i);
+        RequireWithin(field.m_start, field.m_length, body.size(), "a parsed answer lies in the body");
+    }
+
+    form.StoreIncoming(message, key);
+    form.CloseQuery();
+    RequireStoredOnce(form.m_database, body);
+    setting.Forget();
+    return 0;
+}

@@ -1,0 +1,109 @@
+// Writes the seed inputs of the fuzz targets that only the program itself can make well: the form document of
+// the seven-question form as a file and as its archive, its built-in web page, and mails that answer it (a
+// quoted plain reply between its two keys, an HTML-only reply, a reply without keys and a relayed web answer).
+// Run by "scripts/fuzz seeds"; the inputs found by fuzzing are kept beside these.
+
+#include "engine/processing/reply_key.h"
+#include "mail/mail_message.h"
+#include "relay/answer_mail.h"
+#include "tests/fuzz/fuzz_setting.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::time_t SEED_DATE = 1767052800;
+
+// The composed form with each line quoted and answers typed after the labels, as a mail program returns it.
+std::string QuotedReply(const std::string& composed)
+{
+    std::string reply = "From: Ann Lee <ann@example.org>\r\nTo: forms@example.org\r\nSubject: Re: Survey\r\n"
+                        "Content-Type: text/plain; charset=windows-1252\r\n\r\nHere you are.\r\n\r\n";
+    std::size_t at = 0;
+    while (at < composed.size()) {
+        std::size_t end = composed.find('\n', at);
+        if (end == std::string::npos)
+            end = composed.size();
+        std::string line = composed.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find("Town") != std::string::npos)
+            line.insert(line.find('<') + 1, "Caf\xE9 Bay");
+        else if (line.find("Hours") != std::string::npos)
+            line.insert(line.find('<') + 1, "7.5");
+        else if (line.find("Red") != std::string::npos)
+            line.insert(line.find('<') + 1, "x");
+        reply += "> " + line + "\r\n";
+        at = end + 1;
+    }
+    return reply;
+}
+
+std::string HtmlReply(const std::string& composed)
+{
+    std::string text;
+    for (const char c : composed)
+        text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '\n' ? "<br>\n" : std::string(1, c);
+    return "From: bob@example.org\r\nSubject: Re: Survey\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+           "<html><body><p>Answers below</p><blockquote>" +
+           text + "</blockquote></body></html>\r\n";
+}
+
+std::string WebAnswer()
+{
+    CWWWForm form;
+    form.ReadCgiInput("Q1_1=on&Q2=2&Q3=Leeds&Q6=3%2C5&QNCMD_EMAIL=forms%40example.org", "");
+    AnswerAddressing addressing{"Quorin Relay <relay@example.org>", "forms@example.org", "FUZZ", 5};
+    form.m_formName = addressing.formName;
+    return ComposeAnswerMail(addressing, ComposeAnswerBody(addressing, form), SEED_DATE);
+}
+
+void Write(const fs::path& folder, const std::string& name, std::string_view bytes)
+{
+    fs::create_directories(folder);
+    WriteBytes((folder / name).string(), bytes);
+    std::printf("%s\n", (folder / name).c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const fs::path corpus = argv[1];
+    CFuzzSetting& setting = CFuzzSetting::Get();
+    CQNDoc& form = setting.Form();
+    form.m_prefs.m_mail.m_bUseDefault = false;
+    form.m_prefs.m_mail.m_mail.m_address = "forms@example.org";
+
+    const std::string qnf = setting.Home() / "Survey.qnf";
+    if (!setting.Document().OnSaveDocument(qnf))
+        return 1;
+    const std::vector<std::uint8_t> file = FileBytes(qnf);
+    Write(corpus / "form_file", "seven_questions.qnf", AsText(file.data(), file.size()));
+    const std::vector<std::uint8_t> image = DocumentImage(setting.Document());
+    Write(corpus / "form_archive", "seven_questions", AsText(image.data(), image.size()));
+
+    const std::optional<std::string> page = form.CreateWebForm("Survey", nullptr);
+    if (!page)
+        return 1;
+    Write(corpus / "html_template", "built_in_page.htm", *page);
+
+    CMailMessage composed;
+    if (!form.ComposeMessage(nullptr, nullptr, &composed, 2001, false, nullptr))
+        return 1;
+    Write(corpus / "mail_reply", "quoted_plain_reply.eml", QuotedReply(composed.m_body));
+    Write(corpus / "mail_reply", "html_only_reply.eml", HtmlReply(composed.m_body));
+    Write(corpus / "mail_reply", "reply_without_keys.eml",
+          "From: carl@example.net\r\nSubject: Survey\r\n\r\nColours you like: Red\r\nYour town: Hull\r\n"
+          "Hours a week: 12\r\n");
+    Write(corpus / "mail_reply", "web_answer.eml", WebAnswer());
+    return 0;
+}
