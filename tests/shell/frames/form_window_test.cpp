@@ -23,6 +23,7 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -165,6 +166,7 @@ TEST_F(FormWindow, SaveAsCloseAndOpenAgain)
             return;
         }
         EXPECT_EQ(dialog->windowTitle(), "Save As");
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir::homePath()) << "not the directory the program started in";
         dialog->selectFile(QString::fromStdString(m_home / "Staff"));
         static_cast<QDialog*>(dialog)->accept();
     });
