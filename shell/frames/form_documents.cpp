@@ -31,8 +31,8 @@ QSize FirstFrameSize(const QWidget& frame, const QMdiArea* area)
     QSize size =
         QSize(FRAME_WIDTH, FRAME_HEIGHT)
             .expandedTo({metrics.averageCharWidth() * FRAME_WIDTH_CHARS, metrics.height() * FRAME_HEIGHT_LINES});
-    if (area && area->isVisible() && area->viewport()->width() >= FRAME_WIDTH &&
-        area->viewport()->height() >= FRAME_HEIGHT)
+    // Within the area, so that its borders and buttons can be reached even on a small screen.
+    if (area && area->isVisible() && !area->viewport()->size().isEmpty())
         size = (area->viewport()->size() * AREA_SHARE).expandedTo(size).boundedTo(area->viewport()->size());
     return size;
 }
