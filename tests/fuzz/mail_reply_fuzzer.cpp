@@ -97,15 +97,12 @@ void RequireStoredOnce(CDaoDatabase& database, const std::string& body)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    CFuzzSetting& setting = CFuzzSetting::Get();
-    CQNDoc& form = setting.FormWithDatabase();
-    static CInbox inbox;
-    ResetTable(form);
+namespace {
 
+void ReceiveAndStore(CQNDoc& form, CInbox& inbox, std::string_view bytes)
+{
     CMailMessage message;
-    inbox.Receive(AsText(data, size), message);
+    inbox.Receive(bytes, message);
     const std::string& body = message.m_body;
 
     CQNFormKey key;
@@ -127,6 +124,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     form.StoreIncoming(message, key);
     form.CloseQuery();
     RequireStoredOnce(form.m_database, body);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CFuzzSetting& setting = CFuzzSetting::Get();
+    CQNDoc& form = setting.FormWithDatabase();
+    static CInbox inbox;
+    static const std::filesystem::path temporary = setting.Home() / "tmp";
+    ResetTable(form);
+    ReceiveAndStore(form, inbox, AsText(data, size));
+    // The attachments were written to temporary files, which go with the message.
+    Require(std::filesystem::is_empty(temporary), "a received message leaves no files behind");
     setting.Forget();
     return 0;
 }
