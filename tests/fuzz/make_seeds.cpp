@@ -1,9 +1,11 @@
 // Writes the seed inputs of the fuzz targets that only the program itself can make well: the form document of
 // the seven-question form as a file and as its archive, its built-in web page, and mails that answer it (a
-// quoted plain reply between its two keys, an HTML-only reply, a reply without keys and a relayed web answer).
+// quoted plain reply between its two keys, an HTML-only reply, a reply without keys and a relayed web answer),
+// and the posted fields of a web answer as their archive image.
 // Run by "scripts/fuzz seeds"; the inputs found by fuzzing are kept beside these.
 
 #include "engine/processing/reply_key.h"
+#include "foundation/serialization.h"
 #include "mail/mail_message.h"
 #include "relay/answer_mail.h"
 #include "tests/fuzz/fuzz_setting.h"
@@ -105,5 +107,12 @@ int main(int argc, char** argv)
           "From: carl@example.net\r\nSubject: Survey\r\n\r\nColours you like: Red\r\nYour town: Hull\r\n"
           "Hours a week: 12\r\n");
     Write(corpus / "mail_reply", "web_answer.eml", WebAnswer());
+
+    // The web answer target's first byte 1 names the archive encoding.
+    CWWWForm fields;
+    fields.ReadCgiInput("Q1_1=on&Q2=2&Q3=Leeds&Q4=line+one%0D%0Aline+two&Q5=-1&Q6=3.5&Q7=12.25&e_Misc=room+9&e_Id=7",
+                        "");
+    const ByteArray fieldImage = SaveObjectToBytes(fields);
+    Write(corpus / "web_answer", "archive_fields", "\x01" + std::string(AsText(fieldImage.data(), fieldImage.size())));
     return 0;
 }
