@@ -18,6 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::time_t SEED_DATE = 1767052800;
+constexpr std::string_view MESSAGE_ID_HEADER = "Message-ID: ";
+constexpr const char* SEED_MESSAGE_ID = "<1767052800.1.seed@example.org>";
 
 // The composed form with each line quoted and answers typed after the labels, as a mail program returns it.
 std::string QuotedReply(const std::string& composed)
@@ -61,7 +63,10 @@ std::string WebAnswer()
     form.ReadCgiInput("Q1_1=on&Q2=2&Q3=Leeds&Q6=3%2C5&QNCMD_EMAIL=forms%40example.org", "");
     AnswerAddressing addressing{"Quorin Relay <relay@example.org>", "forms@example.org", "FUZZ", 5};
     form.m_formName = addressing.formName;
-    return ComposeAnswerMail(addressing, ComposeAnswerBody(addressing, form), SEED_DATE);
+    std::string mail = ComposeAnswerMail(addressing, ComposeAnswerBody(addressing, form), SEED_DATE);
+    // The relay makes every Message-ID unique; a seed stays the same from one run to the next.
+    const std::size_t id = mail.find(MESSAGE_ID_HEADER) + MESSAGE_ID_HEADER.size();
+    return mail.replace(id, mail.find('\n', id) - id, SEED_MESSAGE_ID);
 }
 
 void Write(const fs::path& folder, const std::string& name, std::string_view bytes)
