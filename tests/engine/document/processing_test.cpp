@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -466,6 +467,26 @@ TEST_F(ProcessingTest, HexPairNumbersAreConverted)
     Receive(WebAnswer(ann, KEYDATA_HEXPAIRS, Hex(Bytes("q2_1\0 -3\0Q3\0 -2.5e1kg\0"))));
     EXPECT_EQ(Long(ann, "Q2_1"), -1);
     EXPECT_EQ(Value(ann, "Q3").Get<double>(), -25.0);
+}
+
+TEST_F(ProcessingTest, WebNumbersBeyondADoubleAreHeldAtTheirEnds)
+{
+    const long ann = Import("ann@example.org");
+    SendDue();
+    const struct
+    {
+        const char* posted;
+        double stored;
+    } cases[] = {
+        {"1e999", std::numeric_limits<double>::max()},
+        {"-0.5e400", -std::numeric_limits<double>::max()},
+        {"1e-999", 0.0},
+        {"0.000001e-400", 0.0},
+    };
+    for (const auto& c : cases) {
+        Receive(WebAnswer(ann, KEYDATA_HEXPAIRS, Hex(Bytes("Q3\0") + c.posted + '\0')));
+        EXPECT_EQ(Value(ann, "Q3").Get<double>(), c.stored) << c.posted;
+    }
 }
 
 TEST_F(ProcessingTest, AWebAnswerThatCannotBeReadIsAParsingError)
