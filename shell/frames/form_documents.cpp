@@ -22,16 +22,18 @@ constexpr int FRAME_WIDTH = 640;
 constexpr int FRAME_HEIGHT = 480;
 constexpr int FRAME_WIDTH_CHARS = 110;
 constexpr int FRAME_HEIGHT_LINES = 34;
+constexpr double AREA_SHARE = 0.9;
 
-// Room for the banner, the list and a pane of useful size, within the main window's area where it has one.
+// Room for the banner, the list and a pane of useful size; most of the main window's area once it shows.
 QSize FirstFrameSize(const QWidget& frame, const QMdiArea* area)
 {
     const QFontMetrics metrics = frame.fontMetrics();
     QSize size =
         QSize(FRAME_WIDTH, FRAME_HEIGHT)
             .expandedTo({metrics.averageCharWidth() * FRAME_WIDTH_CHARS, metrics.height() * FRAME_HEIGHT_LINES});
-    if (area && area->viewport()->width() >= FRAME_WIDTH && area->viewport()->height() >= FRAME_HEIGHT)
-        size = size.boundedTo(area->viewport()->size());
+    // Within the area, so that its borders and buttons can be reached even on a small screen.
+    if (area && area->isVisible() && !area->viewport()->size().isEmpty())
+        size = (area->viewport()->size() * AREA_SHARE).expandedTo(size).boundedTo(area->viewport()->size());
     return size;
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -548,4 +549,51 @@ TEST_F(ProcessingTest, AMessageThatCannotBeComposedEndsTheSendStep)
     }
     doc().CloseQuery();
     EXPECT_EQ(Long(ann, "e_ActionDone"), 0);
+}
+
+TEST_F(ProcessingTest, AnyBytesAsAReplyAreStored)
+{
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    ASSERT_EQ(sent.size(), 1u);
+    Answers huge;
+    huge.name = "[" + std::string(5000, 'n') + "]";
+    huge.room = "( 1" + std::string(400, '9') + " )";
+    const std::string longText(500, 'x');
+    std::vector<std::string> mails = {
+        Quote(FillIn(sent[0].m_body, huge)),
+        WebAnswer(ann, KEYDATA_HEXPAIRS,
+                  Hex(Bytes("Q1\0") + longText + Bytes("\0e_Addr\0") + longText + Bytes("\0e_Name\0") + longText +
+                      Bytes("\0e_Subject\0") + longText + Bytes("\0e_User\0") + longText +
+                      Bytes("\0Q3\0-1e999\0Q2_1\0 99999999999\0Q2_2\0-99999999999\0e_Misc\0") + longText)),
+        WebAnswer(ann, KEYDATA_ARCHIVE, "M" + std::string(60, '!') + "\r\n`\r\nend\r\n"),
+        WebAnswer(2147483647, KEYDATA_HEXPAIRS, "5131"),
+        WebAnswer(-2147483647, KEYDATA_ARCHIVE, ""),
+        std::string(2000, '\0'),
+        "{####" + std::string(75, '.') + "####}",
+    };
+    std::mt19937 random(11);
+    for (int n = 0; n < 20; ++n) {
+        std::string noise;
+        for (int i = static_cast<int>(random() % 2000); i > 0; --i)
+            noise += static_cast<char>(random() % 256);
+        mails.push_back(noise);
+        mails.push_back(WebAnswer(ann, static_cast<std::int32_t>(1 + n % 2), noise));
+        std::string damaged = sent[0].m_body;
+        for (int i = 0; i < 30; ++i)
+            damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+        mails.push_back(damaged);
+    }
+    for (const std::string& mail : mails) {
+        const std::size_t rows = RowIds().size();
+        CQNDoc::StoredReply stored;
+        ASSERT_NO_THROW(stored = Receive(mail, mail.substr(0, 200), mail.substr(0, 300))) << mail.substr(0, 100);
+        EXPECT_TRUE(stored.statusText == "" || stored.statusText == "Parsing Error") << stored.statusText;
+        EXPECT_GE(stored.confidence, 0);
+        EXPECT_LE(stored.confidence, 100);
+        EXPECT_LE(RowIds().size(), rows + 1);
+    }
+    EXPECT_TRUE(f.boxes.m_boxes.empty());
+    for (const long id : RowIds())
+        EXPECT_LT(id, 2147483647 - (1 << 20));
 }
