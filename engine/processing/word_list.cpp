@@ -249,6 +249,9 @@ std::size_t CWordList::FindSlot(const WordKey& key) const
             return slot;
         if (candidate.tag != tag || candidate.head != key.head)
             continue;
+        // Words hold no NUL byte, so the first bytes are the whole of a word shorter than them.
+        if (key.length > 0 && key.length < static_cast<std::int32_t>(HEAD_BYTES))
+            return slot;
         const GroupWord& known = m_groupWord[static_cast<std::size_t>(candidate.group)];
         if (known.length != key.length || (known.start >= 0) != key.hasWord)
             continue;
