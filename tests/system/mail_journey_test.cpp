@@ -1,5 +1,7 @@
 // Journey 1, its mail half, through the real program on a display of its own with real SMTP and POP3 servers on
-// loopback: a run of Mail and Processing mails the form to every imported recipient.
+// loopback: a run of Mail and Processing mails the form to every imported recipient; a recipient answers in a
+// quoted plain reply, another stays silent; the next run stores the answers in the right row and sends the
+// verification.
 
 #include "tests/support/mail_servers.h"
 #include "tests/system/desktop_journey.h"
@@ -19,7 +21,41 @@ constexpr ScreenPoint RUN_BUTTON = {524, 359};
 
 using MailJourney = CDesktopJourney;
 
-TEST_F(MailJourney, ARunMailsTheFormToEveryRecipient)
+// A reply as a mail program writes one: the request quoted with "> ", the answers typed between the brackets of
+// the form's fields in their order (an empty answer leaves a field as it was).
+std::string QuotedReply(const std::string& request, const std::string& from, const std::vector<std::string>& answers)
+{
+    std::string text;
+    std::size_t field = 0;
+    for (std::size_t pos = 0; pos < request.size();) {
+        const std::size_t next = request.find("[  ]", pos);
+        if (next == std::string::npos || field >= answers.size()) {
+            text += request.substr(pos);
+            break;
+        }
+        text += request.substr(pos, next - pos);
+        text += answers[field].empty() ? "[  ]" : "[ " + answers[field] + " ]";
+        ++field;
+        pos = next + 4;
+    }
+    std::string quoted;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        quoted += "> " + line + "\r\n";
+        pos = end + 1;
+    }
+    return "From: " + from +
+           "\r\nTo: survey@example.org\r\nSubject: Re: Staff Survey\r\n"
+           "Content-Type: text/plain; charset=us-ascii\r\n\r\nHere you are.\r\n\r\n" +
+           quoted;
+}
+
+TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresAQuotedReplyInItsRow)
 {
     CPopServer pop(m_home / "pop", {});
     CSmtpServer smtp(m_home / "smtp", {});
@@ -69,6 +105,36 @@ TEST_F(MailJourney, ARunMailsTheFormToEveryRecipient)
         },
         MAIL_LIMIT))
         << Sql(database, "SELECT e_Addr, e_Action, e_ActionDone, e_CntSent FROM Data ORDER BY e_Id;");
+
+    // Ann answers; Bob and Carl stay silent.
+    std::string annRequest;
+    for (const SmtpReceived& mail : smtp.Received())
+        if (mail.recipients == std::vector<std::string>{"ann@example.org"})
+            annRequest = ParseMailWithPython(mail.content, m_home / "smtp").body;
+    ASSERT_FALSE(annRequest.empty());
+    smtp.ForgetReceived();
+    pop.AddMessage(QuotedReply(annRequest, "ann@example.org",
+                               {"X", "", "X", "", "X", "", "", "Sales", "yes", "12.5", "More coffee, please."}));
+
+    Front(MONITOR);
+    ClickAt(RUN_BUTTON);
+    // An unmarked choice stays unanswered (Null), not "no".
+    const std::string stored = "ann@example.org|-1|-1||-1|2|Sales|-1|12.5|More coffee, please.\n";
+    std::string rows;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            rows = Sql(database, "SELECT e_Addr, e_DataGood, Q1_1, Q1_2, Q1_3, Q2, Q3, Q4, Q5, Q6 FROM Data "
+                                 "WHERE e_CntRecv > 0;");
+            return rows == stored;
+        },
+        MAIL_LIMIT))
+        << rows;
+    EXPECT_EQ(Sql(database, "SELECT count(*) FROM Data;"), "3\n") << "the reply found its row";
+    // The verification goes to Ann alone, and her reply has left the mailbox.
+    ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 1; }, MAIL_LIMIT)) << smtp.Received().size();
+    EXPECT_EQ(smtp.Received().front().recipients, std::vector<std::string>{"ann@example.org"});
+    EXPECT_NE(smtp.Received().front().content.find("Sales"), std::string::npos) << "it shows her answers";
+    EXPECT_TRUE(WaitFor([&] { return pop.Messages().empty(); }, MAIL_LIMIT));
 }
 
 } // namespace
