@@ -14,10 +14,6 @@
 namespace {
 
 constexpr auto MAIL_LIMIT = std::chrono::seconds(60);
-// The monitor is a window inside the main window, whose title then names it.
-constexpr const char* MONITOR = "^Quorin - Mail And Processing$";
-// Its "Run" button, which the keyboard does not reach.
-constexpr ScreenPoint RUN_BUTTON = {524, 359};
 
 using MailJourney = CDesktopJourney;
 
@@ -85,10 +81,7 @@ TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresAQuotedReplyInItsRow)
     ChooseFile("Select file with email addresses", m_home / "addresses.txt");
     AnswerBox();
 
-    Front("^Quorin - staff_survey\\.qnf$");
-    PressKeys({"alt+w", "Return"}); // Window > Mail and Processing...
-    Front(MONITOR);
-    ClickAt(RUN_BUTTON);
+    RunMailAndProcessing("^Quorin - staff_survey\\.qnf$");
     ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 3; }, MAIL_LIMIT)) << smtp.Received().size();
     std::vector<std::string> recipients;
     for (const SmtpReceived& mail : smtp.Received()) {
@@ -116,8 +109,7 @@ TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresAQuotedReplyInItsRow)
     pop.AddMessage(QuotedReply(annRequest, "ann@example.org",
                                {"X", "", "X", "", "X", "", "", "Sales", "yes", "12.5", "More coffee, please."}));
 
-    Front(MONITOR);
-    ClickAt(RUN_BUTTON);
+    RunMailAndProcessing(MONITOR_TITLE);
     // An unmarked choice stays unanswered (Null), not "no".
     const std::string stored = "ann@example.org|-1|-1||-1|2|Sales|-1|12.5|More coffee, please.\n";
     std::string rows;
