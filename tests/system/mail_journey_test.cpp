@@ -1,7 +1,7 @@
 // Journey 1, its mail half, through the real program on a display of its own with real SMTP and POP3 servers on
-// loopback: a run of Mail and Processing mails the form to every imported recipient; a recipient answers in a
-// quoted plain reply, another stays silent; the next run stores the answers in the right row and sends the
-// verification.
+// loopback: a run of Mail and Processing mails the form to every imported recipient; the answers come back as a
+// quoted plain reply, an HTML-only reply and a reply without keys, and one recipient stays silent; the next run
+// stores each answer in its row and sends the verifications.
 
 #include "tests/support/mail_servers.h"
 #include "tests/system/desktop_journey.h"
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -17,9 +18,9 @@ constexpr auto MAIL_LIMIT = std::chrono::seconds(60);
 
 using MailJourney = CDesktopJourney;
 
-// A reply as a mail program writes one: the request quoted with "> ", the answers typed between the brackets of
-// the form's fields in their order (an empty answer leaves a field as it was).
-std::string QuotedReply(const std::string& request, const std::string& from, const std::vector<std::string>& answers)
+// The request with the answers typed between the brackets of the form's fields in their order (an empty answer
+// leaves a field as it was), in lines without their line ends.
+std::vector<std::string> Answered(const std::string& request, const std::vector<std::string>& answers)
 {
     std::string text;
     std::size_t field = 0;
@@ -34,7 +35,7 @@ std::string QuotedReply(const std::string& request, const std::string& from, con
         ++field;
         pos = next + 4;
     }
-    std::string quoted;
+    std::vector<std::string> lines;
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos)
@@ -42,16 +43,42 @@ std::string QuotedReply(const std::string& request, const std::string& from, con
         std::string line = text.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        quoted += "> " + line + "\r\n";
+        lines.push_back(line);
         pos = end + 1;
     }
-    return "From: " + from +
-           "\r\nTo: survey@example.org\r\nSubject: Re: Staff Survey\r\n"
-           "Content-Type: text/plain; charset=us-ascii\r\n\r\nHere you are.\r\n\r\n" +
-           quoted;
+    return lines;
 }
 
-TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresAQuotedReplyInItsRow)
+std::string Reply(const std::string& from, const std::string& contentType, const std::string& body)
+{
+    return "From: " + from + "\r\nTo: survey@example.org\r\nSubject: Re: Staff Survey\r\nContent-Type: " + contentType +
+           "; charset=us-ascii\r\n\r\n" + body;
+}
+
+// A plain reply that quotes the request with "> "; without keys when the sender cut them away.
+std::string QuotedReply(const std::string& from, const std::vector<std::string>& lines, bool keepKeys = true)
+{
+    std::string body = "Here you are.\r\n\r\n";
+    for (const std::string& line : lines)
+        if (keepKeys || line.find("{####") == std::string::npos)
+            body += "> " + line + "\r\n";
+    return Reply(from, "text/plain", body);
+}
+
+// A reply from a mail program that writes HTML only, the request in a quotation block.
+std::string HtmlReply(const std::string& from, const std::vector<std::string>& lines)
+{
+    std::string body = "<html><body><p>Here you are.</p>\r\n<blockquote>\r\n";
+    for (const std::string& line : lines) {
+        std::string escaped;
+        for (char c : line)
+            escaped += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+        body += escaped + "<br>\r\n";
+    }
+    return Reply(from, "text/html", body + "</blockquote></body></html>\r\n");
+}
+
+TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresEachKindOfReplyInItsRow)
 {
     CPopServer pop(m_home / "pop", {});
     CSmtpServer smtp(m_home / "smtp", {});
@@ -70,7 +97,7 @@ TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresAQuotedReplyInItsRow)
     const std::string form = m_home / "forms/staff_survey.qnf";
     const std::string database = m_home / "forms/staff_survey.mdb";
     std::filesystem::copy_file(QUORIN_SOURCE_DIR "/examples/staff_survey.qnf", form);
-    std::ofstream(m_home / "addresses.txt") << "ann@example.org\nbob@example.org\ncarl@example.org\n";
+    std::ofstream(m_home / "addresses.txt") << "ann@example.org\nbob@example.org\ncarl@example.org\ndora@example.org\n";
 
     StartQuorin({form});
     Front("^Quorin - staff_survey\\.qnf$");
@@ -82,7 +109,7 @@ TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresAQuotedReplyInItsRow)
     AnswerBox();
 
     RunMailAndProcessing("^Quorin - staff_survey\\.qnf$");
-    ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 3; }, MAIL_LIMIT)) << smtp.Received().size();
+    ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 4; }, MAIL_LIMIT)) << smtp.Received().size();
     std::vector<std::string> recipients;
     for (const SmtpReceived& mail : smtp.Received()) {
         EXPECT_EQ(mail.from, "survey@example.org");
@@ -90,42 +117,57 @@ TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresAQuotedReplyInItsRow)
         EXPECT_NE(mail.content.find("Please don't remove this..."), std::string::npos) << "it carries its keys";
     }
     std::sort(recipients.begin(), recipients.end());
-    EXPECT_EQ(recipients, (std::vector<std::string>{"ann@example.org", "bob@example.org", "carl@example.org"}));
+    EXPECT_EQ(recipients,
+              (std::vector<std::string>{"ann@example.org", "bob@example.org", "carl@example.org", "dora@example.org"}));
     EXPECT_TRUE(WaitFor(
         [&] {
             return Sql(database, "SELECT e_Addr, e_Action, e_ActionDone, e_CntSent FROM Data ORDER BY e_Id;") ==
-                   "ann@example.org|2001|-1|1\nbob@example.org|2001|-1|1\ncarl@example.org|2001|-1|1\n";
+                   "ann@example.org|2001|-1|1\nbob@example.org|2001|-1|1\ncarl@example.org|2001|-1|1\n"
+                   "dora@example.org|2001|-1|1\n";
         },
         MAIL_LIMIT))
         << Sql(database, "SELECT e_Addr, e_Action, e_ActionDone, e_CntSent FROM Data ORDER BY e_Id;");
 
-    // Ann answers; Bob and Carl stay silent.
-    std::string annRequest;
+    // Ann quotes the request in plain text, Bob's mail program writes HTML only, Carl cuts the keys away, Dora
+    // stays silent.
+    std::map<std::string, std::string> requests;
     for (const SmtpReceived& mail : smtp.Received())
-        if (mail.recipients == std::vector<std::string>{"ann@example.org"})
-            annRequest = ParseMailWithPython(mail.content, m_home / "smtp").body;
-    ASSERT_FALSE(annRequest.empty());
+        requests[mail.recipients.front()] = ParseMailWithPython(mail.content, m_home / "smtp").body;
     smtp.ForgetReceived();
-    pop.AddMessage(QuotedReply(annRequest, "ann@example.org",
-                               {"X", "", "X", "", "X", "", "", "Sales", "yes", "12.5", "More coffee, please."}));
+    pop.AddMessage(
+        QuotedReply("ann@example.org", Answered(requests["ann@example.org"], {"X", "", "X", "", "X", "", "", "Sales",
+                                                                              "yes", "12.5", "More coffee, please."})));
+    pop.AddMessage(HtmlReply("bob@example.org", Answered(requests["bob@example.org"],
+                                                         {"", "X", "", "X", "", "", "", "Support", "no", "3"})));
+    pop.AddMessage(QuotedReply(
+        "carl@example.org", Answered(requests["carl@example.org"], {"", "", "", "", "", "", "X", "Warehouse"}), false));
 
     RunMailAndProcessing(MONITOR_TITLE);
-    // An unmarked choice stays unanswered (Null), not "no".
-    const std::string stored = "ann@example.org|-1|-1||-1|2|Sales|-1|12.5|More coffee, please.\n";
+    // An unmarked choice stays unanswered (Null), not "no". A reply without keys is given to the form whose text it
+    // matches, in a row of its own, as nothing names the row it belongs to.
+    const std::string stored = "1|ann@example.org|-1|-1||-1|2|Sales|-1|12.5|More coffee, please.|0\n"
+                               "2|bob@example.org|-1||-1||1|Support|0|3.0||0\n"
+                               "5|carl@example.org|-1||||4|Warehouse||||-1\n";
     std::string rows;
     EXPECT_TRUE(WaitFor(
         [&] {
-            rows = Sql(database, "SELECT e_Addr, e_DataGood, Q1_1, Q1_2, Q1_3, Q2, Q3, Q4, Q5, Q6 FROM Data "
-                                 "WHERE e_CntRecv > 0;");
+            rows = Sql(database, "SELECT e_Id, e_Addr, e_DataGood, Q1_1, Q1_2, Q1_3, Q2, Q3, Q4, Q5, Q6, e_New "
+                                 "FROM Data WHERE e_CntRecv > 0 ORDER BY e_Id;");
             return rows == stored;
         },
         MAIL_LIMIT))
         << rows;
-    EXPECT_EQ(Sql(database, "SELECT count(*) FROM Data;"), "3\n") << "the reply found its row";
-    // The verification goes to Ann alone, and her reply has left the mailbox.
-    ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 1; }, MAIL_LIMIT)) << smtp.Received().size();
-    EXPECT_EQ(smtp.Received().front().recipients, std::vector<std::string>{"ann@example.org"});
-    EXPECT_NE(smtp.Received().front().content.find("Sales"), std::string::npos) << "it shows her answers";
+    EXPECT_EQ(Sql(database, "SELECT e_Addr FROM Data WHERE NOT e_CntRecv > 0 ORDER BY e_Id;"),
+              "carl@example.org\ndora@example.org\n")
+        << "the silent recipients' rows wait";
+    // Every reply that was read is verified, with its answers, and has left the mailbox.
+    ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 3; }, MAIL_LIMIT)) << smtp.Received().size();
+    std::map<std::string, std::string> verifications;
+    for (const SmtpReceived& mail : smtp.Received())
+        verifications[mail.recipients.front()] = mail.content;
+    EXPECT_NE(verifications["ann@example.org"].find("Sales"), std::string::npos);
+    EXPECT_NE(verifications["bob@example.org"].find("Support"), std::string::npos);
+    EXPECT_NE(verifications["carl@example.org"].find("Warehouse"), std::string::npos);
     EXPECT_TRUE(WaitFor([&] { return pop.Messages().empty(); }, MAIL_LIMIT));
 }
 
