@@ -1,7 +1,7 @@
 // Journey 1, its mail half, through the real program on a display of its own with real SMTP and POP3 servers on
 // loopback: a run of Mail and Processing mails the form to every imported recipient; the answers come back as a
 // quoted plain reply, an HTML-only reply and a reply without keys, and one recipient stays silent; the next run
-// stores each answer in its row and sends the verifications.
+// stores each answer in its row and sends the verifications, and the report counts them.
 
 #include "tests/support/mail_servers.h"
 #include "tests/system/desktop_journey.h"
@@ -11,12 +11,29 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
 constexpr auto MAIL_LIMIT = std::chrono::seconds(60);
 
 using MailJourney = CDesktopJourney;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// The text between the first pair of single quotes of a gdbus reply: "(objectpath '/a/b',)" gives "/a/b".
+std::string Quoted(const std::string& reply)
+{
+    const std::size_t open = reply.find('\'');
+    const std::size_t close = open == std::string::npos ? open : reply.find('\'', open + 1);
+    return close == std::string::npos ? std::string() : reply.substr(open + 1, close - open - 1);
+}
 
 // The request with the answers typed between the brackets of the form's fields in their order (an empty answer
 // leaves a field as it was), in lines without their line ends.
@@ -169,6 +186,22 @@ TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresEachKindOfReplyInItsR
     EXPECT_NE(verifications["bob@example.org"].find("Support"), std::string::npos);
     EXPECT_NE(verifications["carl@example.org"].find("Warehouse"), std::string::npos);
     EXPECT_TRUE(WaitFor([&] { return pop.Messages().empty(); }, MAIL_LIMIT));
+
+    // The report counts the three good answers in the group "Total" for every question.
+    const std::string document = Quoted(CallQuorin("/com/kestrane/Quorin", "com.kestrane.Quorin.CreateDocument"));
+    ASSERT_FALSE(document.empty());
+    EXPECT_EQ(CallQuorin(document, "com.kestrane.Quorin.Document.Open", {form}), "(true,)\n");
+    const std::string report = m_home / "report.htm";
+    CallQuorin(document, "com.kestrane.Quorin.Document.RunReports", {report, "@av []", "@av []"});
+    CallQuorin(document, "com.kestrane.Quorin.Document.Release");
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(report); }, MAIL_LIMIT));
+    const std::string page = ReadFile(report);
+    const std::string totalOfThree = "># Total</font></b></td>\r\n  <td align=center BGCOLOR=\"#c0c0c0\" "
+                                     "class=\"QuestRespFixedCX\"><font face=\"Helvetica, Arial\">3</font>";
+    std::size_t questions = 0;
+    for (std::size_t at = page.find(totalOfThree); at != std::string::npos; at = page.find(totalOfThree, at + 1))
+        ++questions;
+    EXPECT_EQ(questions, 6u) << page;
 }
 
 } // namespace
