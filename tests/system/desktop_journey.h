@@ -4,6 +4,7 @@
 // dialog, asking the program something on the bus). At its first failure a journey leaves a picture of the screen
 // in the build folder's system-shots/, named after the test.
 
+#include "shell/app/quorin_app.h"
 #include "tests/shell/session_bus.h"
 #include "tests/support/temp_home.h"
 #include "tests/system/desktop.h"
@@ -19,6 +20,10 @@
 
 // The caption of the program's message boxes.
 constexpr const char* BOX_TITLE = "^Quorin$";
+// The monitor is a window inside the main window, whose title then names it.
+constexpr const char* MONITOR_TITLE = "^Quorin - Mail And Processing$";
+// The monitor's "Run" button, which the keyboard does not reach; the monitor opens at the same place every time.
+constexpr ScreenPoint RUN_BUTTON = {524, 359};
 
 class CDesktopJourney : public ::testing::Test
 {
@@ -26,6 +31,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Writes the program's settings as the program keeps them, before it starts: the defaults that the edit makes.
+    void SaveSettingsBeforeStart(const std::function<void(CQuorinApp&)>& edit);
     // Starts quorin with the arguments, on the test's display, in its home.
     void StartQuorin(const std::vector<std::string>& arguments);
     // Waits for a window and brings it to the front; a failure of the test when it does not come.
@@ -36,6 +43,8 @@ protected:
     void AnswerBox(const std::string& key = "Return");
     // In the open dialog of that title: types the path and opens it.
     void ChooseFile(const std::string& dialogTitle, const std::string& path);
+    // Window > Mail and Processing... on the open form, then "Run".
+    void RunMailAndProcessing(const std::string& formWindowTitle);
     // File > Close on the active form, saving it when asked.
     void CloseForm();
     // Ends the program through File > Exit, saving what it asks to save; true when it ended by itself with 0.
