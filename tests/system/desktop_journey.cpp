@@ -119,8 +119,8 @@ void CDesktopJourney::RunMailAndProcessing(const std::string& formWindowTitle)
     if (Front(formWindowTitle).id.empty())
         return;
     PressKeys({"alt+w", "Return"}); // opens the monitor, or brings it to the front
-    if (!Front(MONITOR_TITLE).id.empty())
-        ClickAt(RUN_BUTTON);
+    if (const DesktopWindow monitor = Front(MONITOR_TITLE); !monitor.id.empty())
+        ClickIn(monitor, RUN_BUTTON);
 }
 
 void CDesktopJourney::CloseForm()

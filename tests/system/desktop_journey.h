@@ -22,8 +22,9 @@
 constexpr const char* BOX_TITLE = "^Quorin$";
 // The monitor is a window inside the main window, whose title then names it.
 constexpr const char* MONITOR_TITLE = "^Quorin - Mail And Processing$";
-// The monitor's "Run" button, which the keyboard does not reach; the monitor opens at the same place every time.
-constexpr ScreenPoint RUN_BUTTON = {524, 359};
+// The monitor's "Run" button from the top left of the main window's inside; the monitor opens at the same place
+// of the main window every time.
+constexpr ScreenPoint RUN_BUTTON = {395, 242};
 
 class CDesktopJourney : public ::testing::Test
 {
