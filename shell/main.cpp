@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     CFormDocuments documents(app);
     app.SetDocumentManager(&documents);
     InstallMonitor(app);
-    QuitOnTerminationSignals();
+    QuitOnTerminationSignals([&app] { app.SaveSettings(); });
     // Logging out may end the program before the event loop returns.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, [&app] { app.SaveSettings(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [&app] { app.ExitInstance(); });

@@ -77,7 +77,9 @@ void KeystrokeIn500QuestionForm(benchmark::State& state)
     CQuorinDoc document;
     BuildForm(document.m_qnDoc.m_formInfo);
     CQNPaneEdit pane(document, PANE_EDIT, nullptr);
+    const auto loadStart = std::chrono::steady_clock::now();
     pane.Create();
+    const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
     pane.resize(WINDOW_SIZE);
     pane.show();
     CFormEditView& editor = pane.Editor();
@@ -112,6 +114,8 @@ void KeystrokeIn500QuestionForm(benchmark::State& state)
     state.counters["goal"] = GOAL;
     state.counters["editor_us"] = ours / KEYS_PER_ROUND * 1e6;
     state.counters["plain_us"] = floor / KEYS_PER_ROUND * 1e6;
+    // Building the editor with its 2,000 markers from the stored form, for the record.
+    state.counters["load_ms"] = load * 1e3;
 }
 
 } // namespace

@@ -58,7 +58,7 @@ bool CIndexSet::Contains(std::int32_t index) const
     return (m_levels[0][static_cast<std::size_t>(index >> WORD_SHIFT)] & Bit(index)) != 0;
 }
 
-std::int32_t CIndexSet::After(std::int32_t index) const
+std::int32_t CIndexSet::SearchAfter(std::int32_t index) const
 {
     if (index >= m_size - 1)
         return m_size;
@@ -86,7 +86,7 @@ std::int32_t CIndexSet::After(std::int32_t index) const
     return static_cast<std::int32_t>(position);
 }
 
-std::int32_t CIndexSet::Before(std::int32_t index) const
+std::int32_t CIndexSet::SearchBefore(std::int32_t index) const
 {
     if (index <= 0)
         return -1;

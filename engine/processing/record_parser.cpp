@@ -12,6 +12,7 @@
 #include "foundation/dao_records.h"
 #include "platform/core/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -86,6 +87,36 @@ std::int32_t LeadingInteger(std::string_view text)
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
+// Roughly the power of ten of an unsigned decimal number (digits, point, digits, exponent): above 0 for a number
+// of 1 or more, far from 0 for one that no double holds.
+long DecimalPower(std::string_view number)
+{
+    constexpr long EXPONENT_LIMIT = 100000;
+    std::size_t at = 0;
+    while (at < number.size() && number[at] == '0')
+        ++at;
+    const std::size_t whole = CountDigits(number, at);
+    long power = static_cast<long>(whole);
+    at += whole;
+    if (at < number.size() && number[at] == '.') {
+        ++at;
+        for (; whole == 0 && at < number.size() && number[at] == '0'; ++at)
+            --power;
+        at += CountDigits(number, at);
+    }
+    if (at < number.size() && (number[at] == 'e' || number[at] == 'E')) {
+        ++at;
+        const bool negative = at < number.size() && number[at] == '-';
+        if (at < number.size() && (number[at] == '+' || number[at] == '-'))
+            ++at;
+        long exponent = 0;
+        for (; at < number.size() && IsDigit(number[at]); ++at)
+            exponent = std::min(EXPONENT_LIMIT, exponent * 10 + (number[at] - '0'));
+        power += negative ? -exponent : exponent;
+    }
+    return power;
+}
+
 // The floating-point number at the start of the text, after blanks: sign, digits, point, digits, exponent; 0
 // without digits. A number too large for a double is held at its limit.
 double LeadingNumber(std::string_view text)
@@ -115,8 +146,9 @@ double LeadingNumber(std::string_view text)
     }
     double value = 0.0;
     const auto [last, error] = std::from_chars(text.data(), text.data() + end, value);
+    // The conversion leaves the value alone when it is out of range, so its power of ten tells the two ends apart.
     if (error == std::errc::result_out_of_range)
-        value = std::fabs(value) < 1.0 ? 0.0 : std::numeric_limits<double>::max();
+        value = DecimalPower(text.substr(0, end)) > 0 ? std::numeric_limits<double>::max() : 0.0;
     else if (error != std::errc())
         value = 0.0;
     return negative ? -value : value;

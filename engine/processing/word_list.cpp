@@ -19,9 +19,12 @@ constexpr unsigned char LF = 0x0A;
 constexpr unsigned char LAST_BLANK = 0x20;
 constexpr unsigned char FIRST_HIGH = 0x80;
 
-// Most words of a text repeat, so the table starts at a quarter of the entries (or this) and doubles while it is
-// more than half full.
+// Most words of a text repeat, so the table starts at a small share of the entries that the text can hold, within
+// these bounds, and doubles while it is more than three quarters full. The upper bound holds the vocabulary of a long
+// text and still fits the processor's cache.
 constexpr std::size_t INITIAL_TABLE_SIZE = 1024;
+constexpr std::size_t LARGEST_INITIAL_TABLE_SIZE = 1 << 15;
+constexpr std::size_t TABLE_SHARE = 32;
 constexpr std::size_t HEAD_BYTES = 8;
 
 enum ByteClass : std::uint8_t
@@ -90,29 +93,6 @@ std::uint64_t Load(const char* bytes, std::size_t count, const char* end)
     return value;
 }
 
-// The number of entries that cutting the text gives.
-std::size_t CountEntries(std::string_view source, const ByteClasses& classes)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
-    const std::size_t length = source.size();
-    std::size_t count = 2;
-    ByteClass previous = BLANK_BYTE;
-    for (std::size_t position = 0; position < length; ++position) {
-        const ByteClass current = classes[bytes[position]];
-        if (current == LINE_END_BYTE) {
-            ++count;
-            if (bytes[position] == CR && position + 1 < length && bytes[position + 1] == LF)
-                ++position;
-            else if (bytes[position] == LF && position + 1 < length && bytes[position + 1] == LF)
-                ++position;
-        } else if (current == WORD_BYTE && previous != WORD_BYTE) {
-            ++count;
-        }
-        previous = current;
-    }
-    return count;
-}
-
 } // namespace
 
 bool CWordList::Build(std::string_view source, HighBytes highBytes)
@@ -129,7 +109,6 @@ bool CWordList::Build(std::string_view source, HighBytes highBytes)
         m_source = source;
         Cut(highBytes);
         m_paired.Reset(GetCount());
-        LinkGroups();
         m_linked = true;
         return true;
     } catch (const CException& exception) {
@@ -147,25 +126,64 @@ bool CWordList::Build(std::string_view source, HighBytes highBytes)
     return false;
 }
 
+// Where the word that begins at the position ends: eight bytes at a time, the first byte that separates words
+// found by the borrow of a subtraction (only the lowest byte it marks is exact, which is all that is used).
+std::int32_t CWordList::WordEnd(std::int32_t position, HighBytes highBytes) const
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    constexpr std::uint64_t FIRST_WORD_BYTES = ONES * (LAST_BLANK + 1);
+    const char* bytes = m_source.data();
+    const auto length = static_cast<std::int32_t>(m_source.size());
+    const std::uint64_t highStops = highBytes == HighBytes::BLANKS ? HIGHS : 0;
+    while (length - position >= static_cast<std::int32_t>(HEAD_BYTES)) {
+        std::uint64_t group;
+        std::memcpy(&group, bytes + position, HEAD_BYTES);
+        const std::uint64_t stops = ((group - FIRST_WORD_BYTES) & ~group & HIGHS) | (group & highStops);
+        if (stops)
+            return position + std::countr_zero(stops) / 8;
+        position += static_cast<std::int32_t>(HEAD_BYTES);
+    }
+    const ByteClasses& classes = ClassesOf(highBytes);
+    while (position < length && classes[static_cast<unsigned char>(bytes[position])] == WORD_BYTE)
+        ++position;
+    return position;
+}
+
 // Cuts the text and gives every entry its group on the way, while its bytes are at hand.
 void CWordList::Cut(HighBytes highBytes)
 {
     const ByteClasses& classes = ClassesOf(highBytes);
-    const std::size_t expected = CountEntries(m_source, classes);
+    // Words are separated, so few texts have more entries than this; others grow the arrays. The room that is
+    // reserved and not used is never touched, and so costs no memory.
+    const std::size_t expected = m_source.size() / 2 + 2;
     m_entries.reserve(expected);
     m_group.clear();
     m_group.reserve(expected);
     m_groupWord.clear();
-    m_table.assign(std::bit_ceil(std::max(INITIAL_TABLE_SIZE, expected / 4)), Slot{});
+    m_table.assign(std::bit_ceil(std::clamp(expected / TABLE_SHARE, INITIAL_TABLE_SIZE, LARGEST_INITIAL_TABLE_SIZE)),
+                   Slot{});
 
-    const auto add = [this](const WordListEntry& entry) {
+    const char* end = m_source.data() + m_source.size();
+    // Each entry learns its previous identical one as it comes.
+    std::vector<std::int32_t> last;
+    std::vector<std::int32_t> sizes;
+    const auto chain = [&](std::int32_t group) {
+        m_group.push_back(group);
+        Chain(GetCount() - 1, group, last, sizes);
+    };
+    // Line breaks and the end entries share one group, looked up once.
+    std::int32_t breakGroup = -1;
+    const auto addBreak = [&](const WordListEntry& entry) {
         m_entries.push_back(entry);
-        m_group.push_back(GroupFor(GetCount() - 1));
+        if (breakGroup < 0)
+            breakGroup = GroupOf(MakeKey({}, false, end), GetCount() - 1);
+        chain(breakGroup);
     };
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_source.data());
     const auto length = static_cast<std::int32_t>(m_source.size());
 
-    add(WordListEntry{});
+    addBreak(WordListEntry{});
     std::int32_t position = 0;
     while (position < length) {
         const ByteClass current = classes[bytes[position]];
@@ -176,7 +194,7 @@ void CWordList::Cut(HighBytes highBytes)
             WordListEntry lineBreak;
             lineBreak.line = m_lineCount++;
             lineBreak.offset = position;
-            add(lineBreak);
+            addBreak(lineBreak);
             continue;
         }
         if (current == BLANK_BYTE) {
@@ -186,66 +204,78 @@ void CWordList::Cut(HighBytes highBytes)
         WordListEntry word;
         word.line = m_lineCount;
         word.offset = word.wordStart = position;
-        while (position < length && classes[bytes[position]] == WORD_BYTE)
-            ++position;
+        position = WordEnd(position, highBytes);
         word.wordLength = position - word.wordStart;
-        add(word);
+        m_entries.push_back(word);
+        chain(GroupOf(MakeKey(WordAt(word.wordStart, word.wordLength), true, end), GetCount() - 1));
     }
-    WordListEntry end;
-    end.line = m_lineCount;
-    end.offset = length;
-    add(end);
+    WordListEntry closing;
+    closing.line = m_lineCount;
+    closing.offset = length;
+    addBreak(closing);
+    FillGroups(sizes);
+}
+
+CWordList::WordKey CWordList::MakeKey(std::string_view word, bool hasWord, const char* end)
+{
+    WordKey key;
+    key.hasWord = hasWord;
+    key.word = word;
+    key.length = static_cast<std::int32_t>(word.size());
+    key.head = Load(word.data(), word.size(), end);
+    if (!hasWord) {
+        key.hash = Mix(HASH_SEED ^ NO_WORD);
+        return key;
+    }
+    std::uint64_t hash = Mix(HASH_SEED ^ (word.size() * 0x9E3779B97F4A7C15ULL) ^ key.head);
+    for (std::size_t at = HEAD_BYTES; at < word.size(); at += HEAD_BYTES)
+        hash = Mix(hash ^ Load(word.data() + at, word.size() - at, end));
+    key.hash = hash;
+    return key;
 }
 
 CWordList::WordKey CWordList::KeyOf(const CWordList& list, std::int32_t index) const
 {
-    const WordListEntry& entry = list[index];
-    WordKey key;
-    key.hasWord = entry.HasWord();
-    key.word = list.GetWord(index);
-    key.length = static_cast<std::int32_t>(key.word.size());
-    const char* end = list.m_source.data() + list.m_source.size();
-    key.head = Load(key.word.data(), key.word.size(), end);
-    if (!key.hasWord) {
-        key.hash = Mix(HASH_SEED ^ NO_WORD);
-        return key;
-    }
-    std::uint64_t hash = Mix(HASH_SEED ^ (key.word.size() * 0x9E3779B97F4A7C15ULL) ^ key.head);
-    for (std::size_t at = HEAD_BYTES; at < key.word.size(); at += HEAD_BYTES)
-        hash = Mix(hash ^ Load(key.word.data() + at, key.word.size() - at, end));
-    key.hash = hash;
-    return key;
+    return MakeKey(list.GetWord(index), list[index].HasWord(), list.m_source.data() + list.m_source.size());
 }
 
 std::size_t CWordList::FindSlot(const WordKey& key) const
 {
     const std::size_t mask = m_table.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(key.hash);
     for (std::size_t slot = key.hash & mask;; slot = (slot + 1) & mask) {
         const Slot& candidate = m_table[slot];
         if (candidate.group < 0)
             return slot;
-        if (candidate.hash != key.hash || candidate.head != key.head || candidate.length != key.length)
+        if (candidate.tag != tag || candidate.head != key.head)
             continue;
+        // Words hold no NUL byte, so the first bytes are the whole of a word shorter than them.
+        if (key.length > 0 && key.length < static_cast<std::int32_t>(HEAD_BYTES))
+            return slot;
         const GroupWord& known = m_groupWord[static_cast<std::size_t>(candidate.group)];
-        if (key.length == 0
-                ? (known.start >= 0) == key.hasWord
-                : key.length <= static_cast<std::int32_t>(HEAD_BYTES) || WordAt(known.start, known.length) == key.word)
+        if (known.length != key.length || (known.start >= 0) != key.hasWord)
+            continue;
+        if (key.length <= static_cast<std::int32_t>(HEAD_BYTES) || WordAt(known.start, known.length) == key.word)
             return slot;
     }
 }
 
 std::int32_t CWordList::GroupFor(std::int32_t index)
 {
-    const WordKey key = KeyOf(*this, index);
+    return GroupOf(KeyOf(*this, index), index);
+}
+
+std::int32_t CWordList::GroupOf(const WordKey& key, std::int32_t index)
+{
     std::size_t slot = FindSlot(key);
     if (m_table[slot].group >= 0)
         return m_table[slot].group;
-    if (2 * (m_groupWord.size() + 1) > m_table.size()) {
+    if (4 * (m_groupWord.size() + 1) > 3 * m_table.size()) {
         GrowTable();
         slot = FindSlot(key);
     }
     const auto group = static_cast<std::int32_t>(m_groupWord.size());
-    m_table[slot] = {key.hash, key.head, key.length, group};
+    m_table[slot] = {key.head, static_cast<std::uint32_t>(key.hash), group};
     const WordListEntry& entry = (*this)[index];
     m_groupWord.push_back({entry.HasWord() ? entry.wordStart : -1, entry.wordLength});
     return group;
@@ -255,11 +285,12 @@ void CWordList::GrowTable()
 {
     std::vector<Slot> old(2 * m_table.size());
     old.swap(m_table);
+    // The tag holds the hash's low bits, all that a slot's place is taken from.
     const std::size_t mask = m_table.size() - 1;
     for (const Slot& known : old) {
         if (known.group < 0)
             continue;
-        std::size_t slot = known.hash & mask;
+        std::size_t slot = known.tag & mask;
         while (m_table[slot].group >= 0)
             slot = (slot + 1) & mask;
         m_table[slot] = known;
@@ -287,27 +318,43 @@ void CWordList::LinkIdenticalWords()
 
 void CWordList::LinkGroups()
 {
-    const std::size_t count = m_entries.size();
-    const std::size_t groups = m_groupWord.size();
-    std::vector<std::int32_t> last(groups, -1);
-    m_groupBegin.assign(groups + 1, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        WordListEntry& entry = m_entries[i];
-        const auto group = static_cast<std::size_t>(m_group[i]);
-        entry.nextIdentical = NO_NEXT_IDENTICAL;
-        entry.previousIdentical = last[group];
-        if (last[group] >= 0)
-            m_entries[static_cast<std::size_t>(last[group])].nextIdentical = static_cast<std::int32_t>(i);
-        last[group] = static_cast<std::int32_t>(i);
-        ++m_groupBegin[group + 1];
+    const auto count = static_cast<std::int32_t>(m_entries.size());
+    std::vector<std::int32_t> last(m_groupWord.size(), -1);
+    std::vector<std::int32_t> sizes(m_groupWord.size(), 0);
+    for (std::int32_t i = 0; i < count; ++i)
+        Chain(i, m_group[static_cast<std::size_t>(i)], last, sizes);
+    FillGroups(sizes);
+}
+
+void CWordList::Chain(std::int32_t index, std::int32_t group, std::vector<std::int32_t>& last,
+                      std::vector<std::int32_t>& sizes)
+{
+    const auto at = static_cast<std::size_t>(group);
+    if (at == last.size()) {
+        last.push_back(-1);
+        sizes.push_back(0);
     }
+    m_entries[static_cast<std::size_t>(index)].previousIdentical = last[at];
+    last[at] = index;
+    ++sizes[at];
+}
+
+// Walks the entries backwards, so that each entry learns its next identical one without a visit to it.
+void CWordList::FillGroups(const std::vector<std::int32_t>& sizes)
+{
+    const std::size_t groups = sizes.size();
+    m_groupBegin.assign(groups + 1, 0);
     for (std::size_t group = 0; group < groups; ++group)
-        m_groupBegin[group + 1] += m_groupBegin[group];
-    std::vector<std::int32_t> fill(m_groupBegin.begin(), m_groupBegin.end() - 1);
-    m_byGroup.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_byGroup[static_cast<std::size_t>(fill[static_cast<std::size_t>(m_group[i])]++)] =
-            static_cast<std::int32_t>(i);
+        m_groupBegin[group + 1] = m_groupBegin[group] + sizes[group];
+    std::vector<std::int32_t> fill(m_groupBegin.begin() + 1, m_groupBegin.end());
+    std::vector<std::int32_t> next(groups, NO_NEXT_IDENTICAL);
+    m_byGroup.resize(m_entries.size());
+    for (auto i = static_cast<std::int32_t>(m_entries.size()) - 1; i >= 0; --i) {
+        const auto group = static_cast<std::size_t>(m_group[static_cast<std::size_t>(i)]);
+        m_entries[static_cast<std::size_t>(i)].nextIdentical = next[group];
+        next[group] = i;
+        m_byGroup[static_cast<std::size_t>(--fill[group])] = i;
+    }
 }
 
 std::span<const std::int32_t> CWordList::GetGroupEntries(std::int32_t group) const

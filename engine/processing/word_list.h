@@ -6,6 +6,7 @@
 // Words are compared byte for byte. The bytes 0x00 to 0x20 separate words; CR, LF, CR LF and LF LF each end a
 // line. A list refers to its source text, which must outlive it; its words are pieces of that text.
 
+#include "engine/processing/huge_page_allocator.h"
 #include "engine/processing/index_set.h"
 
 #include <cstdint>
@@ -82,9 +83,20 @@ public:
         const WordListEntry& theirs = other[otherIndex];
         if (mine.HasWord() != theirs.HasWord())
             return false;
-        return !mine.HasWord() ||
-               (mine.wordLength == theirs.wordLength &&
-                WordAt(mine.wordStart, mine.wordLength) == other.WordAt(theirs.wordStart, theirs.wordLength));
+        if (!mine.HasWord())
+            return true;
+        if (mine.wordLength != theirs.wordLength)
+            return false;
+        // Most words are short: compared here, they need no call.
+        const char* a = m_source.data() + mine.wordStart;
+        const char* b = other.m_source.data() + theirs.wordStart;
+        if (mine.wordLength > SHORT_WORD)
+            return WordAt(mine.wordStart, mine.wordLength) == other.WordAt(theirs.wordStart, theirs.wordLength);
+        for (std::int32_t i = 0; i < mine.wordLength; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
     }
 
     // The nearest paired entry below the index (-1 when none) and above it (the count when none).
@@ -100,6 +112,8 @@ public:
     std::int32_t FindGroup(const CWordList& other, std::int32_t otherIndex) const;
 
 private:
+    static constexpr std::int32_t SHORT_WORD = 16;
+
     friend bool LinkWordPair(CWordList& form, std::int32_t formIndex, CWordList& reply, std::int32_t replyIndex);
     friend void DetectQuotePrefix(const CWordList& form, CWordList& reply);
     friend void StripQuotePrefix(CWordList& reply);
@@ -113,12 +127,12 @@ private:
         bool hasWord;
         std::string_view word;
     };
-    // A slot of the table holds the key of its group's word, so that most look-ups read nothing else.
+    // A slot of the table holds the low bits of its word's hash and the word's first bytes, so that most look-ups
+    // read nothing else; sixteen bytes, so that the table of a long text stays in the cache.
     struct Slot
     {
-        std::uint64_t hash = 0;
         std::uint64_t head = 0;
-        std::int32_t length = 0;
+        std::uint32_t tag = 0;
         std::int32_t group = -1;
     };
     // Where the word of a group's entries stands in the source; a start of -1 for entries without a word.
@@ -133,17 +147,26 @@ private:
         return {m_source.data() + start, static_cast<std::size_t>(length)};
     }
     void Cut(HighBytes highBytes);
+    std::int32_t WordEnd(std::int32_t position, HighBytes highBytes) const;
     // Gives an entry a shorter piece of its word, to be relinked.
     void ShortenWord(std::int32_t index, std::int32_t dropped);
+    static WordKey MakeKey(std::string_view word, bool hasWord, const char* end);
     WordKey KeyOf(const CWordList& list, std::int32_t index) const;
     std::size_t FindSlot(const WordKey& key) const;
     // The group of the entry's word, made when the word is new.
     std::int32_t GroupFor(std::int32_t index);
+    // The group of the key, made for the entry when the word is new.
+    std::int32_t GroupOf(const WordKey& key, std::int32_t index);
     void GrowTable();
     void LinkGroups();
+    // Gives the entry the last one of its group as its previous identical entry, and counts the group's entries.
+    void Chain(std::int32_t index, std::int32_t group, std::vector<std::int32_t>& last,
+               std::vector<std::int32_t>& sizes);
+    // Lists the entries group by group, from the groups' sizes, and gives each its next identical entry.
+    void FillGroups(const std::vector<std::int32_t>& sizes);
 
     std::string_view m_source;
-    std::vector<WordListEntry> m_entries;
+    std::vector<WordListEntry, CHugePageAllocator<WordListEntry>> m_entries;
     std::int32_t m_lineCount = 0;
     std::int32_t m_pairedCount = 0;
     std::string m_quotePrefix;
@@ -154,8 +177,8 @@ private:
 
     // Made by LinkIdenticalWords: each entry's group, the entries group by group, where each group begins among
     // them (one more for the end), each group's word, and an open-addressed table from word to group.
-    std::vector<std::int32_t> m_group;
-    std::vector<std::int32_t> m_byGroup;
+    std::vector<std::int32_t, CHugePageAllocator<std::int32_t>> m_group;
+    std::vector<std::int32_t, CHugePageAllocator<std::int32_t>> m_byGroup;
     std::vector<std::int32_t> m_groupBegin{0};
     std::vector<GroupWord> m_groupWord;
     std::vector<Slot> m_table;

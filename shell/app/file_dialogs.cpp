@@ -2,8 +2,11 @@
 
 #include "foundation/ui/qt_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -22,6 +25,20 @@ QString DefaultSuffix(const std::string& filter)
     if (extension.find_first_of("*?") != std::string::npos)
         return {};
     return ToQString(extension);
+}
+
+// The folder of the last file chosen; where the next dialog opens.
+QString g_lastFolder;
+
+// Where a dialog opens: the folder last used, else the user's documents, else the home folder.
+QString StartFolder()
+{
+    if (!g_lastFolder.isEmpty() && QFileInfo(g_lastFolder).isDir())
+        return g_lastFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 } // namespace
@@ -43,7 +60,7 @@ QString ToQtFileFilter(const std::string& filter)
 std::optional<std::string> AskFileName(QWidget* parent, FileDialogKind kind, const std::string& title,
                                        const std::string& filter, const std::string& suggestedName)
 {
-    QFileDialog dialog(parent, ToQString(title));
+    QFileDialog dialog(parent, ToQString(title), StartFolder());
     dialog.setNameFilter(ToQtFileFilter(filter));
     if (kind == FILE_TO_SAVE) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -56,5 +73,7 @@ std::optional<std::string> AskFileName(QWidget* parent, FileDialogKind kind, con
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    const QString chosen = dialog.selectedFiles().first();
+    g_lastFolder = QFileInfo(chosen).absolutePath();
+    return QFile::encodeName(chosen).toStdString();
 }

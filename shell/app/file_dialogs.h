@@ -1,6 +1,7 @@
 #pragma once
 // The file dialogs that the engine asks for: titled with their prompt and filtered by a list in the form
-// "Text|*.ext|...||", which becomes Qt's "Text (*.ext);;..." list.
+// "Text|*.ext|...||", which becomes Qt's "Text (*.ext);;..." list. They open in the folder last used, at first
+// in the user's documents (or home) folder, never in the directory the program happened to start in.
 
 #include <optional>
 #include <string>

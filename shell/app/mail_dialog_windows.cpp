@@ -21,7 +21,7 @@ namespace {
 constexpr unsigned IDD_LOGON = 301;
 constexpr unsigned IDD_ADDRESS_BOOK = 302;
 constexpr unsigned IDD_SEND = 303;
-constexpr int LIST_CHARS = 36;
+constexpr int LIST_CHARS = 44;
 constexpr int LIST_LINES = 12;
 constexpr int BODY_CHARS = 72;
 constexpr int BODY_LINES = 16;
@@ -128,9 +128,13 @@ std::optional<std::vector<AddressEntry>> CMailDialogWindows::ChooseAddresses(QWi
     layout->addWidget(entries, 1, 0);
     layout->addLayout(middle, 1, 1);
     layout->addWidget(chosen, 1, 2);
-    layout->addWidget(OkCancel(dialog, "OK"), 2, 0, 1, 3);
     if (book.empty())
-        layout->addWidget(new QLabel("The address book of this profile is empty."), 3, 0, 1, 3);
+        layout->addWidget(new QLabel("The address book of this profile is empty."), 2, 0, 1, 3);
+    layout->addWidget(OkCancel(dialog, "OK"), 3, 0, 1, 3);
+    // Left to right, as the addresses travel.
+    QWidget::setTabOrder(entries, add);
+    QWidget::setTabOrder(add, remove);
+    QWidget::setTabOrder(remove, chosen);
     entries->setFocus();
 
     if (dialog.exec() != QDialog::Accepted)

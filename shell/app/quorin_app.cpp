@@ -82,6 +82,8 @@ bool CQuorinApp::InitInstance(const QStringList& arguments)
     if (m_bAutomation)
         return served;
 
+    // Shown first, so that the first form window takes its size from the main window's.
+    m_mainFrame->show();
     if (m_documents) {
         if (commandLine.m_file.empty()) {
             if (!m_documents->NewDocument())
@@ -90,7 +92,6 @@ bool CQuorinApp::InitInstance(const QStringList& arguments)
             return false;
         }
     }
-    m_mainFrame->show();
     return true;
 }
 

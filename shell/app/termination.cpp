@@ -21,17 +21,20 @@ void OnSignal(int)
 
 } // namespace
 
-void QuitOnTerminationSignals()
+void QuitOnTerminationSignals(std::function<void()> beforeQuit)
 {
     if (g_signalPipe[0] != -1 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
-        char byte;
-        [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], &byte, 1);
-        g_bRequested = true;
-        QCoreApplication::quit();
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(),
+                     [beforeQuit = std::move(beforeQuit)] {
+                         char byte;
+                         [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], &byte, 1);
+                         g_bRequested = true;
+                         if (beforeQuit)
+                             beforeQuit();
+                         QCoreApplication::quit();
+                     });
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

@@ -7,6 +7,7 @@
 #include "shell/frames/child_frame.h"
 #include "shell/frames/main_frame.h"
 #include "shell/frames/qn_pane.h"
+#include "shell/views/form_edit_view.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,16 +22,18 @@ constexpr int FRAME_WIDTH = 640;
 constexpr int FRAME_HEIGHT = 480;
 constexpr int FRAME_WIDTH_CHARS = 110;
 constexpr int FRAME_HEIGHT_LINES = 34;
+constexpr double AREA_SHARE = 0.9;
 
-// Room for the banner, the list and a pane of useful size, within the main window's area where it has one.
+// Room for the banner, the list and a pane of useful size; most of the main window's area once it shows.
 QSize FirstFrameSize(const QWidget& frame, const QMdiArea* area)
 {
     const QFontMetrics metrics = frame.fontMetrics();
     QSize size =
         QSize(FRAME_WIDTH, FRAME_HEIGHT)
             .expandedTo({metrics.averageCharWidth() * FRAME_WIDTH_CHARS, metrics.height() * FRAME_HEIGHT_LINES});
-    if (area && area->viewport()->width() >= FRAME_WIDTH && area->viewport()->height() >= FRAME_HEIGHT)
-        size = size.boundedTo(area->viewport()->size());
+    // Within the area, so that its borders and buttons can be reached even on a small screen.
+    if (area && area->isVisible() && !area->viewport()->size().isEmpty())
+        size = (area->viewport()->size() * AREA_SHARE).expandedTo(size).boundedTo(area->viewport()->size());
     return size;
 }
 
@@ -105,8 +108,13 @@ void CFormDocuments::TextSizeChanged()
     // Every text view of a pane shows its characters in the zoom; the grid takes it when its pane is refreshed.
     for (CChildFrame* frame : m_frames)
         if (CQNPane* pane = frame->CurrentPane()) {
-            for (QTextEdit* text : pane->findChildren<QTextEdit*>())
-                m_app.ApplyTextSize(*text);
+            for (QTextEdit* text : pane->findChildren<QTextEdit*>()) {
+                // The form editor sizes its text itself, as no edit of the operator's.
+                if (auto* editor = dynamic_cast<CFormEditView*>(text))
+                    editor->WrapChanged();
+                else
+                    m_app.ApplyTextSize(*text);
+            }
             pane->Refresh();
         }
 }

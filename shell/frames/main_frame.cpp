@@ -32,6 +32,7 @@ constexpr int RECENT_NAME_LENGTH = 40;
 constexpr int MIN_WIDTH_CHARS = 130;
 constexpr int MIN_HEIGHT_LINES = 42;
 constexpr double SCREEN_SHARE = 0.8;
+constexpr int TITLE_BAR_LINES = 2;
 
 // The text of a recent file in the menu: long paths keep their end.
 QString RecentFileText(std::size_t index, const std::string& path)
@@ -48,7 +49,8 @@ QSize FirstSize(const QWidget& window)
     const QFontMetrics metrics = window.fontMetrics();
     QSize size(metrics.averageCharWidth() * MIN_WIDTH_CHARS, metrics.height() * MIN_HEIGHT_LINES);
     if (const QScreen* screen = window.screen()) {
-        const QSize available = screen->availableSize();
+        // The window manager's title bar and borders come on top of this size.
+        const QSize available = screen->availableSize() - QSize(0, metrics.height() * TITLE_BAR_LINES);
         size = size.expandedTo(available * SCREEN_SHARE).boundedTo(available);
     }
     return size;
@@ -172,7 +174,6 @@ std::vector<QMenu*> CMainFrame::CreateMenus(std::span<const MenuRow> rows)
         }
     }
     for (QMenu* menu : menus) {
-        menu->setToolTipsVisible(true);
         menu->installEventFilter(this);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             UpdateCommandStates();

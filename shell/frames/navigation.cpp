@@ -151,6 +151,8 @@ CQNViewList::CQNViewList(CQuorinDoc& document, QWidget* parent) : QListWidget(pa
     for (int i = 0; i < static_cast<int>(std::size(PANE_NAMES)); ++i) {
         auto* item = new QListWidgetItem(NavigationIcon(i), PANE_NAMES[i], this);
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // Every item as wide as the list, so that icons and names stand centred one under the other.
+        item->setSizeHint(gridSize() - QSize(ITEM_PADDING, ITEM_PADDING));
     }
     // Selection follows the operator's clicks only; a new window opens on the preview with "Edit" selected.
     setCurrentRow(PANE_EDIT);

@@ -29,15 +29,25 @@ QFont CaptionFont(int pixels)
     return font;
 }
 
-// A line of the bar. Being a class of its own, it paints no style sheet background over the bands that the bar
-// draws under it.
-class CBarLine : public QWidget
+} // namespace
+
+// A line of the bar paints its own band and captions, over whatever background a style sheet gives it.
+class CPaneDialogBar::CLine : public QWidget
 {
 public:
-    explicit CBarLine(QWidget* parent) : QWidget(parent) {}
-};
+    CLine(CPaneDialogBar& bar, int index) : QWidget(&bar), m_bar(bar), m_index(index) {}
 
-} // namespace
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_bar.PaintLine(painter, m_index, width());
+    }
+
+private:
+    CPaneDialogBar& m_bar;
+    int m_index;
+};
 
 CPaneDialogBar::CPaneDialogBar(QWidget* parent) : QWidget(parent)
 {
@@ -61,7 +71,7 @@ int CPaneDialogBar::BandHeight() const
 
 void CPaneDialogBar::AddLine()
 {
-    auto* line = new CBarLine(this);
+    auto* line = new CLine(*this, static_cast<int>(m_lineWidgets.size()));
     m_current = new QHBoxLayout(line);
     m_current->setContentsMargins(0, BandHeight() + CONTROL_GAP, 0, 0);
     m_current->setSpacing(0);
@@ -97,24 +107,21 @@ void CPaneDialogBar::AddCaption(const std::string& caption, bool small, int x, i
     m_labels.push_back({caption, small, static_cast<int>(m_lineWidgets.size()) - 1, width, nullptr, x});
 }
 
-void CPaneDialogBar::paintEvent(QPaintEvent*)
+void CPaneDialogBar::PaintLine(QPainter& painter, int line, int width) const
 {
-    QPainter painter(this);
     const int band = BandHeight();
-    for (const QWidget* line : m_lineWidgets)
-        painter.fillRect(QRect(0, line->y(), width(), band), BAND_COLOR);
-
+    painter.fillRect(QRect(0, 0, width, band), BAND_COLOR);
     for (const Label& label : m_labels) {
-        const QWidget* line = m_lineWidgets[static_cast<std::size_t>(label.line)];
+        if (label.line != line)
+            continue;
+        // A control's place is in the line's coordinates, as is the fixed place of a label without one.
         const int x = label.control ? label.control->x() : Scaled(label.x);
-        const int top = line->y();
-        const int stripTop = top + (label.small ? 6 : 2);
-        painter.fillRect(QRect(x, stripTop, STRIP_WIDTH, top + band - 2 - stripTop), STRIP_COLOR);
-        const QFont font = CaptionFont(Scaled(label.small ? SMALL_FONT_PIXELS : LARGE_FONT_PIXELS));
-        painter.setFont(font);
+        const int stripTop = label.small ? 6 : 2;
+        painter.fillRect(QRect(x, stripTop, STRIP_WIDTH, band - 2 - stripTop), STRIP_COLOR);
+        painter.setFont(CaptionFont(Scaled(label.small ? SMALL_FONT_PIXELS : LARGE_FONT_PIXELS)));
         painter.setPen(CAPTION_COLOR);
         const int boxWidth = std::max(Scaled(label.width), label.control ? label.control->width() : 0);
-        painter.drawText(QRect(x + CAPTION_INDENT, top, boxWidth - CAPTION_INDENT, band),
+        painter.drawText(QRect(x + CAPTION_INDENT, 0, boxWidth - CAPTION_INDENT, band),
                          Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, QString::fromStdString(label.caption));
     }
 }

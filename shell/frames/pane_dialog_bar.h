@@ -10,6 +10,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QPainter;
 class QVBoxLayout;
 
 class CPaneDialogBar : public QWidget
@@ -25,10 +26,9 @@ public:
     // A label of the current line that names no control, x pixels from the band's left edge.
     void AddCaption(const std::string& caption, bool small, int x, int width);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
+    class CLine;
+
     struct Label
     {
         std::string caption;
@@ -39,6 +39,8 @@ private:
         int x = 0; // only for a label without a control
     };
 
+    // Draws the band of a line and the captions that stand in it.
+    void PaintLine(QPainter& painter, int line, int width) const;
     int BandHeight() const;
     int Scaled(int pixels) const;
 

@@ -17,6 +17,7 @@ const QColor MISSING_COLOR(0xFF, 0x00, 0x00);
 const QColor BAR_TEXT(0x00, 0x00, 0x00);
 constexpr double FULL_PERCENT = 100.0;
 constexpr int BAR_MARGIN = 2;
+constexpr int GROUP_END_WIDTH = 2;
 
 QComboBox* CodeBox(QWidget* parent, std::span<const CodeName> rows)
 {
@@ -38,22 +39,32 @@ bool IsMemo(const QModelIndex& index)
 void CQNDBCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QVariant confidence = index.data(CQNDBGridModel::CONFIDENCE_ROLE);
-    if (index.column() != GRID_CONFIDENCE || !confidence.isValid()) {
+    if (index.column() != GRID_CONFIDENCE || !confidence.isValid())
         QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
-    const double percent = std::clamp(confidence.toDouble(), 0.0, FULL_PERCENT);
+    else
+        PaintConfidence(*painter, option, confidence.toDouble());
+    // A column group ends in a solid line down through its rows.
+    const auto* model = dynamic_cast<const CQNDBGridModel*>(index.model());
+    if (model && model->IsGroupEnd(index.column()))
+        painter->fillRect(
+            QRect(option.rect.right() - GROUP_END_WIDTH + 1, option.rect.top(), GROUP_END_WIDTH, option.rect.height()),
+            option.palette.color(QPalette::Mid));
+}
+
+void CQNDBCellDelegate::PaintConfidence(QPainter& painter, const QStyleOptionViewItem& option, double value) const
+{
+    const double percent = std::clamp(value, 0.0, FULL_PERCENT);
     const QRect bar = option.rect.adjusted(BAR_MARGIN, BAR_MARGIN, -BAR_MARGIN, -BAR_MARGIN);
-    painter->save();
+    painter.save();
     if (option.state & QStyle::State_Selected)
-        painter->fillRect(option.rect, option.palette.highlight());
-    painter->fillRect(bar, MISSING_COLOR);
+        painter.fillRect(option.rect, option.palette.highlight());
+    painter.fillRect(bar, MISSING_COLOR);
     QRect found = bar;
     found.setWidth(static_cast<int>(std::lround(bar.width() * percent / FULL_PERCENT)));
-    painter->fillRect(found, FOUND_COLOR);
-    painter->setPen(BAR_TEXT);
-    painter->drawText(bar, Qt::AlignCenter, QStringLiteral("%1 %").arg(std::lround(confidence.toDouble())));
-    painter->restore();
+    painter.fillRect(found, FOUND_COLOR);
+    painter.setPen(BAR_TEXT);
+    painter.drawText(bar, Qt::AlignCenter, QStringLiteral("%1 %").arg(std::lround(value)));
+    painter.restore();
 }
 
 QWidget* CQNDBCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

@@ -1,6 +1,7 @@
 #include "shell/views/db_grid_model.h"
 
 #include "engine/database/data_set.h"
+#include "engine/database/report_sets.h"
 #include "engine/document/qn_doc.h"
 #include "foundation/errors.h"
 #include "foundation/ui/qt_text.h"
@@ -163,6 +164,19 @@ int CQNDBGridModel::columnCount(const QModelIndex& parent) const
     return m_rows.GetFieldCount();
 }
 
+std::int16_t CQNDBGridModel::FieldType(int column) const
+{
+    // Asked for every cell drawn; the record set's description is copied once.
+    if (m_fieldTypes.size() != static_cast<std::size_t>(columnCount())) {
+        m_fieldTypes.clear();
+        for (int field = 0; field < columnCount(); ++field)
+            m_fieldTypes.push_back(m_rows.GetFieldInfo(field).m_nType);
+    }
+    if (column < 0 || column >= static_cast<int>(m_fieldTypes.size()))
+        return DAO_TEXT;
+    return m_fieldTypes[static_cast<std::size_t>(column)];
+}
+
 const CDataColumnInfo* CQNDBGridModel::ColumnInfo(int column) const
 {
     return m_columns.GetColumnInfo(column);
@@ -251,11 +265,18 @@ std::string CQNDBGridModel::CellText(int row, int column) const
     return ValueText(value);
 }
 
+bool CQNDBGridModel::IsGroupEnd(int column) const
+{
+    const CDataColumnInfo* info = ColumnInfo(column);
+    const CDataColumnInfo* next = ColumnInfo(column + 1);
+    return info && (!next || next->m_group != info->m_group);
+}
+
 bool CQNDBGridModel::IsEditable(int column) const
 {
     if (column == GRID_ID || column < 0 || column >= columnCount())
         return false;
-    return m_rows.GetFieldInfo(column).m_nType != DAO_LONG_BINARY;
+    return FieldType(column) != DAO_LONG_BINARY;
 }
 
 QVariant CQNDBGridModel::data(const QModelIndex& index, int role) const
@@ -329,13 +350,12 @@ QVariant CQNDBGridModel::data(const QModelIndex& index, int role) const
         // The action and the error show names, though they hold numbers.
         if (column == GRID_ACTION || column == GRID_ERROR)
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-        if (column == GRID_ID || IsNumberType(m_rows.GetFieldInfo(column).m_nType))
+        if (column == GRID_ID || IsNumberType(FieldType(column)))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     }
     case Qt::ToolTipRole: {
-        const CDaoFieldInfo field = m_rows.GetFieldInfo(column);
-        if (field.m_nType != DAO_TEXT && field.m_nType != DAO_MEMO)
+        if (FieldType(column) != DAO_TEXT && FieldType(column) != DAO_MEMO)
             return {};
         const std::string text = CellText(row, column);
         if (text.empty())
@@ -671,7 +691,7 @@ void CQNDBGridModel::ClearCachedTallies()
 {
     // A report counts again when a group's tallies are gone; without this it would show the counts from before.
     try {
-        m_document.m_database.Execute("UPDATE [Groups] SET [Tally] = Null, [Dt] = Null");
+        ClearGroupTallies(m_document.m_database);
     } catch (const CException& failure) {
         ReportException(failure, true);
     }

@@ -80,6 +80,8 @@ public:
     long RecordId(int row) const;
     // The text that the cell shows (names for actions and errors), as the program's text.
     std::string CellText(int row, int column) const;
+    // Whether the column is the last of its column group.
+    bool IsGroupEnd(int column) const;
     // Whether the cell takes edits at all.
     bool IsEditable(int column) const;
 
@@ -112,6 +114,7 @@ private:
     };
 
     const Row& Load(int row) const;
+    std::int16_t FieldType(int column) const;
     CVariant Value(int row, int column) const;
     std::optional<CVariant> ConvertInput(int column, const QVariant& value) const;
     // The code of a chosen or pasted action or error: a number, or a name of the list; refused with a message
@@ -128,6 +131,7 @@ private:
     CQNDoc& m_document;
     mutable std::unordered_map<int, Row> m_cache;
     mutable std::deque<int> m_cacheOrder;
+    mutable std::vector<std::int16_t> m_fieldTypes;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

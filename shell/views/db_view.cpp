@@ -41,6 +41,7 @@ constexpr int ROW_PIXELS = 20;
 // The average character width, in pixels, of the font that the stored column widths were made for.
 constexpr double NARROW_CHAR_WIDTH = 5.5;
 constexpr int DATE_PADDING = 12;
+constexpr int UNDESCRIBED_COLUMN_PIXELS = 80;
 
 } // namespace
 
@@ -61,7 +62,11 @@ CQNDBView::CQNDBView(CQNPaneDB& pane, CQNDBGridModel& model, QWidget* parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) { SortByColumn(column); });
-    connect(&model, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnLayout(); });
+    // The operator's column widths stay across sorting and filtering; only other columns are laid out anew.
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_model.columnCount() != m_laidOutColumns)
+            ApplyColumnLayout();
+    });
 
     m_zoom = theApp ? theApp->m_zoom : ZOOM_NORMAL;
     ApplyColumnLayout();
@@ -70,9 +75,10 @@ CQNDBView::CQNDBView(CQNPaneDB& pane, CQNDBGridModel& model, QWidget* parent)
 
 void CQNDBView::ApplyColumnLayout()
 {
+    m_laidOutColumns = m_model.columnCount();
     for (int column = 0; column < m_model.columnCount(); ++column) {
         const CDataColumnInfo* info = m_model.ColumnInfo(column);
-        const int width = info ? static_cast<int>(info->m_width) : ROW_PIXELS * 4;
+        const int width = info ? static_cast<int>(info->m_width) : UNDESCRIBED_COLUMN_PIXELS;
         // The long columns (the parse result and the message) have no width: the record views show them.
         setColumnHidden(column, width <= 0);
         if (width <= 0)

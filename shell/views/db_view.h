@@ -88,6 +88,7 @@ private:
     CQNDBHeaderView* m_header;
     CQNDBFindDialog* m_findDialog = nullptr;
     int m_zoom = 100;
+    int m_laidOutColumns = 0;
     // Set while the view itself moves the current cell for the pane.
     bool m_following = false;
 };

@@ -14,6 +14,7 @@
 #include "shell/views/form_edit_clipboard.h"
 #include "shell/views/form_edit_find_dialog.h"
 #include "shell/views/form_edit_list_view.h"
+#include "shell/views/print_text.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -24,6 +25,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -49,6 +53,8 @@ constexpr std::uint32_t RESPONSE_LABEL_COLOR = 0x800000;
 constexpr const char* EDITOR_FONT = "Courier New";
 constexpr const char* LOAD_ERROR =
     "Errors were encountered while loading this document.\nUse a backup copy or reinstall this program.";
+constexpr const char* PRINT_TITLE = "Print";
+constexpr const char* PREVIEW_TITLE = "Print Preview";
 constexpr const char* STATUS_RESPONSE = "Response: %s %s";
 constexpr const char* STATUS_QUESTION = "Question: %s %s";
 // The Edit pane's help.
@@ -448,16 +454,19 @@ void CFormEditView::Relabel()
         SetRichEditRangeColor(*this, target->m_labelStart, target->m_labelStart + target->m_labelLength,
                               LabelColorNumber(static_cast<std::int16_t>(target->GetType())));
         target->m_changed = 0;
-        m_targetItems[static_cast<std::size_t>(i)]->SetTarget(nullptr);
+        CQuorinCntrItem& item = *m_targetItems[static_cast<std::size_t>(i)];
+        const auto* marker = static_cast<const CMarkerObject*>(item.GetMarker());
+        const std::string symbol = marker->GetSymbol();
+        item.SetTarget(nullptr);
+        // A response shows its question's delimiters: a marker with another symbol is laid out again.
+        if (marker->GetSymbol() != symbol && i < static_cast<int>(m_markerQt.size()))
+            document()->markContentsDirty(m_markerQt[static_cast<std::size_t>(i)], 1);
         if (m_fieldList)
             m_fieldList->RedrawItem(i);
         relabelled = true;
     }
-    if (relabelled) {
+    if (relabelled)
         m_document.SetModifiedFlag();
-        // A symbol may have changed with a delimiter.
-        viewport()->update();
-    }
 }
 
 void CFormEditView::UpdateSelectionState()
@@ -864,9 +873,38 @@ bool CFormEditView::OnCommand(int id)
     case ID_EDIT_REPLACE:
         ShowFindDialog(true);
         return true;
+    case ID_FILE_PRINT: {
+        QPrintDialog dialog(&SharedPrinter(), this);
+        dialog.setWindowTitle(QString::fromLatin1(PRINT_TITLE));
+        if (dialog.exec() == QDialog::Accepted)
+            PrintPages(SharedPrinter());
+        return true;
+    }
+    case ID_FILE_PRINT_PREVIEW: {
+        QPrintPreviewDialog preview(&SharedPrinter(), this);
+        preview.setWindowTitle(QString::fromLatin1(PREVIEW_TITLE));
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [this](QPrinter* printer) { PrintPages(*printer); });
+        preview.exec();
+        return true;
+    }
+    case ID_FILE_PRINT_SETUP:
+        ShowPrintSetup(this);
+        return true;
     default:
         return false;
     }
+}
+
+void CFormEditView::PrintPages(QPrinter& printer) const
+{
+    // A copy takes the page size, so the editor keeps its own layout; the copy draws the markers too.
+    const std::unique_ptr<QTextDocument> pages(document()->clone());
+    new CMarkerRenderer(*pages, [this](int id) -> const std::string* {
+        const CMarkerObject* object = ObjectFor(id);
+        return object ? &object->GetSymbol() : nullptr;
+    });
+    pages->print(&printer);
 }
 
 bool CFormEditView::OnUpdateCommand(int id, CCommandState& state)
@@ -909,6 +947,9 @@ bool CFormEditView::OnUpdateCommand(int id, CCommandState& state)
         return true;
     case ID_EDIT_SELECT_ALL:
     case ID_EDIT_FIND:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_FILE_PRINT_SETUP:
         return true;
     default:
         return false;

@@ -29,6 +29,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPrinter;
 
 // The commands of the Edit pane's tool bars: a question type, a delimiter style or a label mode is the offset
 // from the first id of its range.
@@ -151,6 +152,8 @@ private:
     void OnDefaultName();
     void OnChangeLabelText();
     void ShowFindDialog(bool replace);
+    // The text with its markers on the printer's pages.
+    void PrintPages(QPrinter& printer) const;
 
     CQuorinDoc& m_document;
     int m_dirty = -1;

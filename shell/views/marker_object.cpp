@@ -17,10 +17,12 @@ enum MarkerProperty : int
     MARKER_BYTES,
 };
 
-// The box around the symbol: room on both sides, and a thin frame.
-constexpr qreal PADDING = 3.0;
-constexpr qreal FRAME = 1.0;
-constexpr qreal CORNER = 2.0;
+// The box around the symbol, in parts of the line's height, so that it keeps its proportions on the screen and
+// on a printer's finer pages.
+constexpr qreal PADDING = 0.2;
+constexpr qreal FRAME = 0.07;
+constexpr qreal CORNER = 0.15;
+constexpr qreal MINIMUM_WIDTH = 0.8;
 const QColor QUESTION_COLOR(0x00, 0x80, 0x00);
 const QColor RESPONSE_COLOR(0x00, 0x00, 0x80);
 const QColor BOX_FILL(0xF4, 0xF4, 0xE8);
@@ -86,22 +88,28 @@ QString CMarkerRenderer::Symbol(const QTextFormat& format) const
     return ToQString(format.property(MARKER_SYMBOL).toByteArray().toStdString());
 }
 
-QSizeF CMarkerRenderer::intrinsicSize(QTextDocument*, int, const QTextFormat& format)
+QSizeF CMarkerRenderer::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
 {
-    const QFontMetricsF metrics(format.toCharFormat().font());
-    const qreal width = metrics.horizontalAdvance(Symbol(format)) + 2 * (PADDING + FRAME);
-    return {std::max(width, metrics.height() * 0.8), metrics.height()};
+    // Measured on the device the text is laid out for: the screen, or the printer while printing.
+    QPaintDevice* device = document ? document->documentLayout()->paintDevice() : nullptr;
+    const QFont font = format.toCharFormat().font();
+    const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    const qreal height = metrics.height();
+    const qreal width = metrics.horizontalAdvance(Symbol(format)) + 2 * (PADDING + FRAME) * height;
+    return {std::max(width, height * MINIMUM_WIDTH), height};
 }
 
 void CMarkerRenderer::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format)
 {
     const bool question = format.intProperty(MARKER_KIND) == TARGET_QUESTION;
     const QColor ink = question ? QUESTION_COLOR : RESPONSE_COLOR;
+    const qreal frame = std::max<qreal>(1.0, rect.height() * FRAME);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(ink, FRAME));
+    painter->setPen(QPen(ink, frame));
     painter->setBrush(BOX_FILL);
-    painter->drawRoundedRect(rect.adjusted(FRAME / 2, FRAME / 2, -FRAME / 2, -FRAME / 2), CORNER, CORNER);
+    painter->drawRoundedRect(rect.adjusted(frame / 2, frame / 2, -frame / 2, -frame / 2), rect.height() * CORNER,
+                             rect.height() * CORNER);
     QFont font = format.toCharFormat().font();
     font.setBold(question);
     painter->setFont(font);

@@ -1,7 +1,7 @@
 #include "shell/views/qn_pane_db.h"
 
 #include "engine/document/quorin_doc.h"
-#include "foundation/dao_records.h"
+#include "foundation/errors.h"
 #include "foundation/serialization.h"
 #include "foundation/ui/pane_tool_bar.h"
 #include "foundation/ui/qt_text.h"
@@ -24,6 +24,14 @@
 #include <QStyle>
 
 namespace {
+
+constexpr const char* DATA_QUERY = "SELECT * FROM data ";
+
+// The condition that selects the one record; id 0 selects none.
+std::string RecordFilter(long recordId)
+{
+    return Sprintf("e_Id=%ld", recordId);
+}
 
 constexpr ComboTableEntry FILTERS[] = {
     {"All", QUERY_ALL},
@@ -90,10 +98,18 @@ CQNPaneDB::~CQNPaneDB()
 bool CQNPaneDB::Create()
 {
     CQNDoc& data = Document().m_qnDoc;
-    if (!data.OpenQuery(&m_gridSet, QUERY_ALL) || !data.OpenQuery(&m_dataSet, QUERY_APPEND))
+    if (!data.OpenQuery(&m_gridSet, QUERY_ALL))
         return false;
-    if (!DaoSetCurrentIndex(m_dataSet, "e_Id", true))
+    // The selected record is read on its own, each time it is selected; a record set over the whole table
+    // would fetch every row's key when the pane opens.
+    try {
+        m_dataSet.m_pDatabase = &data.m_database;
+        m_dataSet.m_strFilter = RecordFilter(0);
+        m_dataSet.Open(DAO_OPEN_DYNASET, DATA_QUERY);
+    } catch (const CException& failure) {
+        ReportException(failure, true);
         return false;
+    }
     m_dataSet.BuildColumnInfo(data);
     // So that the first selection seeks.
     m_dataSet.m_e_Id = -1;
@@ -260,8 +276,13 @@ bool CQNPaneDB::SelectRecord(long recordId, const std::string& fieldName)
     if (recordId != m_dataSet.m_e_Id) {
         bool found = false;
         try {
-            found = recordId > 0 && m_dataSet.Seek("=", CVariant(static_cast<std::int32_t>(recordId)));
+            if (recordId > 0) {
+                m_dataSet.m_strFilter = RecordFilter(recordId);
+                m_dataSet.Requery();
+                found = !m_dataSet.IsEOF();
+            }
         } catch (const CException&) {
+            // Gone with its database: no record is selected.
             found = false;
         }
         // So that selecting the same id again seeks again.
@@ -358,6 +379,11 @@ void CQNPaneDB::SetStatusText(const std::string& text)
 
 bool CQNPaneDB::OnCommand(int id)
 {
+    // The message's own text is copied from the message.
+    if (id == ID_EDIT_COPY && m_messageView && m_messageView->hasFocus()) {
+        m_messageView->copy();
+        return true;
+    }
     return m_activeGrid && m_activeGrid->OnCommand(id);
 }
 

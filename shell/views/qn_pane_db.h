@@ -115,7 +115,7 @@ private:
     void LoadParseInfo();
     void Notify(int hint);
 
-    // Stands on the selected record: the table in the order of e_Id, for seeking.
+    // The selected record alone, and the descriptions of Data's columns.
     CQNDataSet m_dataSet;
     // The rows of the grid.
     CQNDataSet m_gridSet;

@@ -157,7 +157,13 @@ CQNPaneEdit::CQNPaneEdit(CQuorinDoc& document, int index, QWidget* parent)
 {
 }
 
-CQNPaneEdit::~CQNPaneEdit() = default;
+CQNPaneEdit::~CQNPaneEdit()
+{
+    // The field list shows the editor's targets and selects in the editor: it goes first.
+    if (m_editor)
+        m_editor->SetFieldList(nullptr);
+    delete m_fieldList;
+}
 
 bool CQNPaneEdit::Create()
 {
@@ -271,6 +277,12 @@ void CQNPaneEdit::CreateBar()
         const int command = key.command;
         connect(shortcut, &QShortcut::activated, this, [this, command] { m_editor->OnCommand(command); });
     }
+
+    // Through the fields of the bar in reading order, then the text and the field list.
+    QWidget* const order[] = {insertQuestion, defaultName, insertResponse, name,       width,
+                              decimals,       labelText,   m_editor,       m_fieldList};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 
     CFormEditControls controls;
     controls.insertQuestion = insertQuestion;

@@ -1,7 +1,7 @@
 #pragma once
 // What the fuzz targets share: one temporary home for the whole run, message boxes answered at once and
-// forgotten, and a document of the seven-question form saved as "Fuzz.qnf" (tests/engine/document/document_fixture.h).
-// A broken promise found by a target ends the run as a crash does, so that the fuzzer keeps the input.
+// forgotten, and a document of the seven-question form of tests/engine/document/document_fixture.h, saved as
+// "Fuzz.qnf". A broken promise found by a target ends the run as a crash does, so that the fuzzer keeps the input.
 
 #include "tests/engine/document/document_fixture.h"
 

@@ -13,6 +13,7 @@
 #include "mail/mail_settings.h"
 #include "platform/mail/local_mail.h"
 #include "tests/fuzz/fuzz_setting.h"
+#include "tests/fuzz/stored_reply.h"
 
 #include <filesystem>
 #include <memory>
@@ -70,42 +71,10 @@ void RequireStableWebAnswer(std::string_view between, std::int32_t version)
     Require(SaveObjectToBytes(again) == image, "a web answer keeps its fields through storing");
 }
 
-// Between inputs the table holds one row, a recipient's whose request went out, so that a key naming it is stored
-// in it and any other reply in a new row.
-constexpr const char* STANDING_ROW =
-    "INSERT INTO Data (e_Id, e_Addr, e_Message) VALUES (5, 'ann@example.org', 'the request that went out')";
-
-void ResetTable(CQNDoc& form)
+void ReceiveAndStore(CQNDoc& form, CInbox& inbox, std::string_view bytes)
 {
-    form.OpenDatabase(form.GetCompanionPath(PATH_DATABASE));
-    CDaoDatabase& database = form.m_database;
-    database.Execute("DELETE FROM Data");
-    database.Execute(STANDING_ROW);
-}
-
-// The reply is in exactly one row, whole, and no other row came or went.
-void RequireStoredOnce(CDaoDatabase& database, const std::string& body)
-{
-    CDataSet rows(&database);
-    rows.Open(DAO_OPEN_DYNASET, "Data");
-    int holding = 0;
-    for (; !rows.IsEOF(); rows.MoveNext())
-        holding += rows.m_e_Message == body ? 1 : 0;
-    Require(holding == 1, "a reply is stored whole in one row");
-    Require(rows.GetRecordCount() == 1 || rows.GetRecordCount() == 2, "a reply adds at most one row");
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    CFuzzSetting& setting = CFuzzSetting::Get();
-    CQNDoc& form = setting.FormWithDatabase();
-    static CInbox inbox;
-    ResetTable(form);
-
     CMailMessage message;
-    inbox.Receive(AsText(data, size), message);
+    inbox.Receive(bytes, message);
     const std::string& body = message.m_body;
 
     CQNFormKey key;
@@ -126,7 +95,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     form.StoreIncoming(message, key);
     form.CloseQuery();
-    RequireStoredOnce(form.m_database, body);
+    RequireStoredOnce(form, body);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CFuzzSetting& setting = CFuzzSetting::Get();
+    CQNDoc& form = setting.FormWithDatabase();
+    static CInbox inbox;
+    static const std::filesystem::path temporary = setting.Home() / "tmp";
+    ResetTable(form);
+    ReceiveAndStore(form, inbox, AsText(data, size));
+    // The attachments were written to temporary files, which go with the message.
+    Require(std::filesystem::is_empty(temporary), "a received message leaves no files behind");
     setting.Forget();
     return 0;
 }

@@ -1,9 +1,11 @@
 // Writes the seed inputs of the fuzz targets that only the program itself can make well: the form document of
 // the seven-question form as a file and as its archive, its built-in web page, and mails that answer it (a
-// quoted plain reply between its two keys, an HTML-only reply, a reply without keys and a relayed web answer).
+// quoted plain reply between its two keys, an HTML-only reply, a reply without keys and a relayed web answer),
+// and the posted fields of a web answer as their archive image.
 // Run by "scripts/fuzz seeds"; the inputs found by fuzzing are kept beside these.
 
 #include "engine/processing/reply_key.h"
+#include "foundation/serialization.h"
 #include "mail/mail_message.h"
 #include "relay/answer_mail.h"
 #include "tests/fuzz/fuzz_setting.h"
@@ -16,6 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::time_t SEED_DATE = 1767052800;
+constexpr std::string_view MESSAGE_ID_HEADER = "Message-ID: ";
+constexpr const char* SEED_MESSAGE_ID = "<1767052800.1.seed@example.org>";
 
 // The composed form with each line quoted and answers typed after the labels, as a mail program returns it.
 std::string QuotedReply(const std::string& composed)
@@ -59,7 +63,10 @@ std::string WebAnswer()
     form.ReadCgiInput("Q1_1=on&Q2=2&Q3=Leeds&Q6=3%2C5&QNCMD_EMAIL=forms%40example.org", "");
     AnswerAddressing addressing{"Quorin Relay <relay@example.org>", "forms@example.org", "FUZZ", 5};
     form.m_formName = addressing.formName;
-    return ComposeAnswerMail(addressing, ComposeAnswerBody(addressing, form), SEED_DATE);
+    std::string mail = ComposeAnswerMail(addressing, ComposeAnswerBody(addressing, form), SEED_DATE);
+    // The relay makes every Message-ID unique; a seed stays the same from one run to the next.
+    const std::size_t id = mail.find(MESSAGE_ID_HEADER) + MESSAGE_ID_HEADER.size();
+    return mail.replace(id, mail.find('\n', id) - id, SEED_MESSAGE_ID);
 }
 
 void Write(const fs::path& folder, const std::string& name, std::string_view bytes)
@@ -105,5 +112,12 @@ int main(int argc, char** argv)
           "From: carl@example.net\r\nSubject: Survey\r\n\r\nColours you like: Red\r\nYour town: Hull\r\n"
           "Hours a week: 12\r\n");
     Write(corpus / "mail_reply", "web_answer.eml", WebAnswer());
+
+    // The web answer target's first byte 1 names the archive encoding.
+    CWWWForm fields;
+    fields.ReadCgiInput("Q1_1=on&Q2=2&Q3=Leeds&Q4=line+one%0D%0Aline+two&Q5=-1&Q6=3.5&Q7=12.25&e_Misc=room+9&e_Id=7",
+                        "");
+    const ByteArray fieldImage = SaveObjectToBytes(fields);
+    Write(corpus / "web_answer", "archive_fields", "\x01" + std::string(AsText(fieldImage.data(), fieldImage.size())));
     return 0;
 }

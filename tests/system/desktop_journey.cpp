@@ -65,17 +65,31 @@ DesktopWindow CDesktopJourney::Front(const std::string& titlePattern)
         ADD_FAILURE() << "no window \"" << titlePattern << "\" came; there are " << WindowTitles();
         return {};
     }
+    // The main window is titled like a box once no form is open; it is known by its id from then on.
+    if (m_mainWindow.empty() && window->title.rfind("Quorin - ", 0) == 0)
+        m_mainWindow = window->id;
     Activate(*window);
     return *window;
 }
 
+std::vector<DesktopWindow> CDesktopJourney::Boxes() const
+{
+    std::vector<DesktopWindow> boxes;
+    for (const DesktopWindow& window : FindWindows(BOX_TITLE))
+        if (window.id != m_mainWindow)
+            boxes.push_back(window);
+    return boxes;
+}
+
 void CDesktopJourney::AnswerBox(const std::string& key)
 {
-    const DesktopWindow box = Front(BOX_TITLE);
-    if (box.id.empty())
+    if (!WaitFor([this] { return !Boxes().empty(); }, WINDOW_LIMIT)) {
+        ADD_FAILURE() << "no box came; there are " << WindowTitles();
         return;
+    }
+    Activate(Boxes().front());
     PressKeys({key});
-    EXPECT_TRUE(WaitFor([&] { return FindWindows(BOX_TITLE).empty(); }, WINDOW_LIMIT)) << "the box stayed open";
+    EXPECT_TRUE(WaitFor([this] { return Boxes().empty(); }, WINDOW_LIMIT)) << "the box stayed open";
 }
 
 void CDesktopJourney::ChooseFile(const std::string& dialogTitle, const std::string& path)
@@ -89,12 +103,63 @@ void CDesktopJourney::ChooseFile(const std::string& dialogTitle, const std::stri
     EXPECT_TRUE(WaitForNoWindow(pattern)) << "the file dialog stayed open";
 }
 
+void CDesktopJourney::CloseForm()
+{
+    Front("^Quorin - ");
+    PressKeys({"alt+f", "c"});
+    // "Save changes to ...?": Yes, whenever it asks.
+    const bool closed = WaitFor(
+        [this] {
+            if (!Boxes().empty())
+                AnswerBox();
+            return FindWindows("^Quorin - ").empty();
+        },
+        WINDOW_LIMIT);
+    EXPECT_TRUE(closed) << "the form stayed open; there are " << WindowTitles();
+}
+
 bool CDesktopJourney::ExitThroughMenu()
 {
-    if (Front("^Quorin - ").id.empty())
+    if (Front("^Quorin").id.empty())
         return false;
     PressKeys({"alt+f", "x"});
-    return WaitFor([this] { return !m_quorin->Running(); }, EXIT_LIMIT) && m_quorin->Stop(EXIT_LIMIT);
+    const bool ended = WaitFor(
+        [this] {
+            if (!m_quorin->Running())
+                return true;
+            if (!Boxes().empty())
+                AnswerBox();
+            return false;
+        },
+        EXIT_LIMIT);
+    return ended && m_quorin->Stop(EXIT_LIMIT);
+}
+
+void CDesktopJourney::PublishByFtp(const std::string& folder, const std::string& server, const std::string& user,
+                                   const std::string& password, const std::function<bool()>& uploaded)
+{
+    Front("^Quorin$");
+    // The File menu without a form: New, Open, Publish FTP Directory.
+    PressKeys({"alt+f", "Down", "Down", "Return"});
+    if (Front("^FTP Session$").id.empty())
+        return;
+    // The local path is read-only: it is chosen with "Browse...", which warns about uploading a whole folder.
+    PressKeys({"Tab", "Tab", "space"});
+    ChooseFile("Find Directory", folder);
+    AnswerBox();
+    Front("^FTP Session$");
+    // From "Browse..." to the server, name, password and directory.
+    for (const std::string& field : {server, user, password}) {
+        PressKeys({"Tab"});
+        TypeText(field);
+    }
+    PressKeys({"Tab"});
+    TypeText("/");
+    PressKeys({"Return"}); // "Connect" is the default button
+    EXPECT_TRUE(WaitFor(uploaded, WINDOW_LIMIT)) << "the files did not arrive";
+    Front("^FTP Session$");
+    PressKeys({"Escape"});
+    EXPECT_TRUE(WaitForNoWindow("^FTP Session$"));
 }
 
 std::string CDesktopJourney::CallQuorin(const std::string& objectPath, const std::string& method,

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +30,21 @@ protected:
     void StartQuorin(const std::vector<std::string>& arguments);
     // Waits for a window and brings it to the front; a failure of the test when it does not come.
     DesktopWindow Front(const std::string& titlePattern);
+    // The program's message boxes now on the screen.
+    std::vector<DesktopWindow> Boxes() const;
     // Waits for one of the program's message boxes and closes it with the key (Return: its default button).
     void AnswerBox(const std::string& key = "Return");
     // In the open dialog of that title: types the path and opens it.
     void ChooseFile(const std::string& dialogTitle, const std::string& path);
-    // Ends the program through File > Exit; true when it ended by itself and with 0.
+    // File > Close on the active form, saving it when asked.
+    void CloseForm();
+    // Ends the program through File > Exit, saving what it asks to save; true when it ended by itself with 0.
     bool ExitThroughMenu();
+
+    // File > Publish FTP Directory with no form open: uploads the folder to the server's root and closes the
+    // window once the files are there.
+    void PublishByFtp(const std::string& folder, const std::string& server, const std::string& user,
+                      const std::string& password, const std::function<bool()>& uploaded);
 
     // `gdbus call` on the program's service: the reply as gdbus prints it.
     static std::string CallQuorin(const std::string& objectPath, const std::string& method,
@@ -47,6 +57,7 @@ protected:
 
 private:
     ::testing::TestEventListener* m_shotOnFailure = nullptr;
+    std::string m_mainWindow;
 };
 
 // The rows of a query, one a line, columns joined by "|" (sqlite3's list mode).

@@ -1,6 +1,9 @@
-// Journey 1 through the real program on a display of its own: the example form is opened, locked and given its
-// recipients through the menus, and the program's database and its report are checked from outside.
+// Journey 1 through the real program on a display of its own, with a real FTP server on loopback: the example
+// form is opened, locked and given its recipients through the menus, its report is written on request of an
+// automation client and published by FTP, and the program's database, the report and the uploaded files are checked
+// from outside.
 
+#include "tests/support/ftp_server.h"
 #include "tests/system/desktop_journey.h"
 #include "tests/system/wait.h"
 
@@ -30,7 +33,15 @@ std::string Quoted(const std::string& reply)
 
 using DesktopJourney = CDesktopJourney;
 
-TEST_F(DesktopJourney, AFormIsLockedAndGivenItsRecipientsThroughTheMenus)
+// The program writes while we look: the query's rows once they are these, or the last rows seen.
+std::string RowsOnceThey(const std::string& database, const std::string& query, const std::string& expected)
+{
+    std::string rows;
+    WaitFor([&] { return (rows = Sql(database, query)) == expected; }, FILE_LIMIT);
+    return rows;
+}
+
+TEST_F(DesktopJourney, AFormIsLockedGivenItsRecipientsReportedAndPublished)
 {
     std::filesystem::create_directories(m_home / "forms");
     const std::string form = m_home / "forms/staff_survey.qnf";
@@ -45,6 +56,9 @@ TEST_F(DesktopJourney, AFormIsLockedAndGivenItsRecipientsThroughTheMenus)
                                                 << "ann@example.org\n";
     }
 
+    std::filesystem::create_directories(m_home / "site");
+    CFtpServer ftp(m_home / "site");
+
     StartQuorin({form});
     // "Unable to locate INI settings (Normal for first time users).  Using default values"
     AnswerBox();
@@ -54,8 +68,9 @@ TEST_F(DesktopJourney, AFormIsLockedAndGivenItsRecipientsThroughTheMenus)
     ASSERT_TRUE(
         WaitFor([&] { return Sql(database, "SELECT Text, SQL FROM Groups;") == "Total|e_datagood\n"; }, FILE_LIMIT))
         << "the lock made no database";
-    EXPECT_EQ(Sql(database, "SELECT Name, Type, ResponseCount FROM Questions ORDER BY ID;"),
-              "Q1_1|0|3\nQ2|1|4\nQ3|2|1\nQ4|4|1\nQ5|5|1\nQ6|3|1\n");
+    const std::string questions = "Q1_1|0|3\nQ2|1|4\nQ3|2|1\nQ4|4|1\nQ5|5|1\nQ6|3|1\n";
+    EXPECT_EQ(RowsOnceThey(database, "SELECT Name, Type, ResponseCount FROM Questions ORDER BY ID;", questions),
+              questions);
     EXPECT_EQ(Sql(database, "SELECT group_concat(name, ' ') FROM pragma_table_info('Data') WHERE name LIKE 'Q%';"),
               "Q1_1 Q1_2 Q1_3 Q2 Q3 Q4 Q5 Q6\n");
 
@@ -63,7 +78,7 @@ TEST_F(DesktopJourney, AFormIsLockedAndGivenItsRecipientsThroughTheMenus)
     PressKeys({"alt+o", "i", "Down", "Return"}); // Form > Import > Text File...
     ChooseFile("Select file with email addresses", m_home / "addresses.txt");
     // "3 addresses imported, 1 duplicates (not imported), 0 ignored.  All records are dated ..."
-    ASSERT_TRUE(WaitForWindow(BOX_TITLE)) << WindowTitles();
+    ASSERT_TRUE(WaitFor([this] { return !Boxes().empty(); }, FILE_LIMIT)) << WindowTitles();
     EXPECT_EQ(Sql(database, "SELECT e_Addr, e_Action, e_ActionDone FROM Data ORDER BY e_Id;"),
               "ann@example.org|2001|0\nbob@example.org|2001|0\ncarl@example.org|2001|0\n");
     EXPECT_EQ(Sql(database, "SELECT count(DISTINCT e_Dt) FROM Data;"), "1\n") << "one import, one time";
@@ -82,8 +97,24 @@ TEST_F(DesktopJourney, AFormIsLockedAndGivenItsRecipientsThroughTheMenus)
     EXPECT_NE(page.find("Total"), std::string::npos);
     CallQuorin(document, "com.kestrane.Quorin.Document.Release");
 
+    CloseForm();
+    // The report's page, the pages of its text answers, its style sheet and its pictures.
+    std::vector<std::string> reportFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(m_home / "report"))
+        reportFiles.push_back(entry.path().filename().string());
+    EXPECT_GT(reportFiles.size(), 3u);
+    const auto published = [&] {
+        for (const std::string& name : reportFiles)
+            if (ReadFile(m_home / ("site/" + name)) != ReadFile(m_home / ("report/" + name)))
+                return false;
+        return true;
+    };
+    PublishByFtp(m_home / "report", ftp.Address(), ftp.GetOptions().user, ftp.GetOptions().password, published);
+    EXPECT_TRUE(published());
+
     EXPECT_TRUE(ExitThroughMenu()) << m_quorin->Log();
-    EXPECT_TRUE(std::filesystem::exists(m_home / "config/Kestrane: Quorin/Quorin.conf")) << "the settings were kept";
+    const std::string settings = ReadFile(m_home / "config/Kestrane: Quorin/Quorin.conf");
+    EXPECT_NE(settings.find("Prefs="), std::string::npos) << "the settings were kept";
 }
 
 } // namespace

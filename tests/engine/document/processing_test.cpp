@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -467,6 +469,26 @@ TEST_F(ProcessingTest, HexPairNumbersAreConverted)
     EXPECT_EQ(Value(ann, "Q3").Get<double>(), -25.0);
 }
 
+TEST_F(ProcessingTest, WebNumbersBeyondADoubleAreHeldAtTheirEnds)
+{
+    const long ann = Import("ann@example.org");
+    SendDue();
+    const struct
+    {
+        const char* posted;
+        double stored;
+    } cases[] = {
+        {"1e999", std::numeric_limits<double>::max()},
+        {"-0.5e400", -std::numeric_limits<double>::max()},
+        {"1e-999", 0.0},
+        {"0.000001e-400", 0.0},
+    };
+    for (const auto& c : cases) {
+        Receive(WebAnswer(ann, KEYDATA_HEXPAIRS, Hex(Bytes("Q3\0") + c.posted + '\0')));
+        EXPECT_EQ(Value(ann, "Q3").Get<double>(), c.stored) << c.posted;
+    }
+}
+
 TEST_F(ProcessingTest, AWebAnswerThatCannotBeReadIsAParsingError)
 {
     const long ann = Import("ann@example.org");
@@ -548,4 +570,98 @@ TEST_F(ProcessingTest, AMessageThatCannotBeComposedEndsTheSendStep)
     }
     doc().CloseQuery();
     EXPECT_EQ(Long(ann, "e_ActionDone"), 0);
+}
+
+TEST_F(ProcessingTest, AnyBytesAsAReplyAreStored)
+{
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    ASSERT_EQ(sent.size(), 1u);
+    Answers huge;
+    huge.name = "[" + std::string(5000, 'n') + "]";
+    huge.room = "( 1" + std::string(400, '9') + " )";
+    const std::string longText(500, 'x');
+    std::vector<std::string> mails = {
+        Quote(FillIn(sent[0].m_body, huge)),
+        WebAnswer(ann, KEYDATA_HEXPAIRS,
+                  Hex(Bytes("Q1\0") + longText + Bytes("\0e_Addr\0") + longText + Bytes("\0e_Name\0") + longText +
+                      Bytes("\0e_Subject\0") + longText + Bytes("\0e_User\0") + longText +
+                      Bytes("\0Q3\0-1e999\0Q2_1\0 99999999999\0Q2_2\0-99999999999\0e_Misc\0") + longText)),
+        WebAnswer(ann, KEYDATA_ARCHIVE, "M" + std::string(60, '!') + "\r\n`\r\nend\r\n"),
+        WebAnswer(2147483647, KEYDATA_HEXPAIRS, "5131"),
+        WebAnswer(-2147483647, KEYDATA_ARCHIVE, ""),
+        std::string(2000, '\0'),
+        "{####" + std::string(75, '.') + "####}",
+    };
+    std::mt19937 random(11);
+    for (int n = 0; n < 20; ++n) {
+        std::string noise;
+        for (int i = static_cast<int>(random() % 2000); i > 0; --i)
+            noise += static_cast<char>(random() % 256);
+        mails.push_back(noise);
+        mails.push_back(WebAnswer(ann, static_cast<std::int32_t>(1 + n % 2), noise));
+        std::string damaged = sent[0].m_body;
+        for (int i = 0; i < 30; ++i)
+            damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+        mails.push_back(damaged);
+    }
+    for (const std::string& mail : mails) {
+        const std::size_t rows = RowIds().size();
+        CQNDoc::StoredReply stored;
+        ASSERT_NO_THROW(stored = Receive(mail, mail.substr(0, 200), mail.substr(0, 300))) << mail.substr(0, 100);
+        EXPECT_TRUE(stored.statusText == "" || stored.statusText == "Parsing Error") << stored.statusText;
+        EXPECT_GE(stored.confidence, 0);
+        EXPECT_LE(stored.confidence, 100);
+        EXPECT_LE(RowIds().size(), rows + 1);
+    }
+    EXPECT_TRUE(f.boxes.m_boxes.empty());
+    for (const long id : RowIds())
+        EXPECT_LT(id, 2147483647 - (1 << 20));
+}
+
+TEST_F(ProcessingTest, WhatFollowsAGoodParse)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string reply = Quote(FillIn(sent[0].m_body, Answers()));
+
+    // A row marked for parsing is done after it; one marked for reparsing is verified.
+    const struct
+    {
+        long marked;
+        long action;
+        long done;
+    } marks[] = {{ACTION_PARSE, ACTION_PARSE, -1}, {ACTION_REPARSE, ACTION_VERIFICATION, 0}};
+    for (const auto& mark : marks) {
+        Receive(reply);
+        CQNDataSet records;
+        ASSERT_TRUE(doc().OpenQuery(&records, QUERY_ALL));
+        records.Edit();
+        records.m_e_Action = mark.marked;
+        records.m_e_ActionDone = false;
+        records.Update();
+        records.Close();
+        doc().ParsePending(nullptr);
+        EXPECT_EQ(Long(ann, "e_Action"), mark.action) << mark.marked;
+        EXPECT_EQ(Long(ann, "e_ActionDone"), mark.done) << mark.marked;
+        EXPECT_EQ(Text(ann, "Q1"), "Ann") << mark.marked;
+    }
+
+    // A web answer is verified like a mail once the settings ask for it.
+    doc().m_prefs.m_verification.m_bNoWebVerification = false;
+    Receive(WebAnswer(ann, KEYDATA_HEXPAIRS, Hex(Bytes("Q1\0Bo\0"))));
+    EXPECT_EQ(Long(ann, "e_Action"), ACTION_VERIFICATION);
+
+    // A reply that shares almost nothing with the form has no answers, but it is a reply.
+    const CQNDoc::StoredReply stored = Receive("Sorry, I am out of the office until Monday.\nRegards, Ann");
+    EXPECT_EQ(stored.statusText, "");
+    const long row = RowIds().back();
+    EXPECT_NE(row, ann);
+    EXPECT_EQ(stored.confidence, RoundToLong(Value(row, "e_RspWdMatch").Get<double>()));
+    EXPECT_LT(stored.confidence, 10);
+    EXPECT_GT(stored.confidence, 0);
+    EXPECT_EQ(Long(row, "e_DataGood"), -1);
+    EXPECT_TRUE(Value(row, "Q1").IsNull());
 }

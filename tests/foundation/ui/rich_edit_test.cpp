@@ -178,6 +178,23 @@ TEST(RichEdit, CharFromPosFindsTheCharacterUnderThePoint)
     }
 }
 
+TEST(RichEdit, CharFromPosReachesPastSixteenBits)
+{
+    QTextEdit edit;
+    edit.resize(400, 200);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    // Long messages run past 65,535 characters; the character under the mouse must not wrap round.
+    const std::string text = std::string(70000, 'a') + "\r\nbcd";
+    SetRichEditText(edit, text);
+    QTextCursor cursor(edit.document());
+    cursor.movePosition(QTextCursor::End);
+    edit.setTextCursor(cursor);
+    edit.ensureCursorVisible();
+    const QRect end = edit.cursorRect(cursor);
+    EXPECT_EQ(GetRichEditCharFromPos(edit, QPoint(end.x() - 1, end.center().y())), 70004);
+}
+
 TEST(RichEdit, EngineWritesThroughTheInterface)
 {
     QTextEdit edit;

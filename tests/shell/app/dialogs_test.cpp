@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -203,4 +205,90 @@ TEST(Help, EveryContextOfTheProgramHasATopicAndAMissingOneSaysSo)
     browser->setSource(QUrl("qrc:/help/no_such_topic.md"), QTextDocument::MarkdownResource);
     EXPECT_TRUE(browser->toPlainText().contains("Topic not available"));
     EXPECT_TRUE(browser->toPlainText().contains("no_such_topic.md"));
+}
+
+namespace {
+
+// Every label, button and field of the dialog at least as large as its text needs.
+void ExpectNothingClipped(const QWidget& dialog, const std::string& what)
+{
+    for (const QWidget* child : dialog.findChildren<QWidget*>()) {
+        if (!child->isVisible() ||
+            !(qobject_cast<const QLabel*>(child) || qobject_cast<const QAbstractButton*>(child) ||
+              qobject_cast<const QLineEdit*>(child) || qobject_cast<const QComboBox*>(child)))
+            continue;
+        const QSize needed = child->minimumSizeHint();
+        EXPECT_GE(child->width(), needed.width())
+            << what << ": " << child->metaObject()->className() << " " << child->objectName().toStdString();
+        EXPECT_GE(child->height(), needed.height()) << what << ": " << child->objectName().toStdString();
+    }
+}
+
+// Shows each of the program's small dialogs in turn and hands it to the look.
+void ForEachDialog(CQuorinDoc& document, const std::function<void(QDialog&, const std::string&)>& look)
+{
+    {
+        CQuickAddDlg quickAdd(document);
+        quickAdd.show();
+        look(quickAdd, "quick-add");
+    }
+    CMailDialogWindows dialogs;
+    auto take = [&](const std::string& name) {
+        return [&look, name](QDialog& dialog) {
+            look(dialog, name);
+            dialog.reject();
+        };
+    };
+    WithDialog<std::optional<std::string>>(take("logon"), [&] {
+        return dialogs.ChooseProfile(nullptr, {"Local Folders (no delivery)", "Work"}, "");
+    });
+    WithDialog<std::optional<std::vector<AddressEntry>>>(take("address-book"), [&] {
+        return dialogs.ChooseAddresses(nullptr, {{"Ann Example", "ann@example.org"}, {"Bob", "bob@example.org"}});
+    });
+    MailDraft draft{"", "Staff.qnf", "", {"Staff.qnf"}};
+    WithDialog<bool>(take("send"), [&] { return dialogs.ConfirmSend(nullptr, draft); });
+}
+
+} // namespace
+
+TEST_F(QuickAdd, TheSmallDialogsAreWholeWithLargeFonts)
+{
+    const QFont font = QApplication::font();
+    QFont large = font;
+    large.setPointSizeF(font.pointSizeF() * 2);
+    QApplication::setFont(large);
+    ForEachDialog(m_document, [](QDialog& dialog, const std::string& name) {
+        QApplication::processEvents();
+        ExpectNothingClipped(dialog, name);
+    });
+    QApplication::setFont(font);
+}
+
+// Not a check but a camera, run by hand to look at the dialogs:
+// QUORIN_DIALOG_PICTURES=DIR test_shell --gtest_also_run_disabled_tests --gtest_filter='*PicturesOfTheDialogs*'
+TEST_F(QuickAdd, DISABLED_PicturesOfTheDialogs)
+{
+    const char* folder = std::getenv("QUORIN_DIALOG_PICTURES");
+    ASSERT_NE(folder, nullptr) << "QUORIN_DIALOG_PICTURES names no folder";
+    const std::string scale = std::getenv("QT_SCALE_FACTOR") ? std::getenv("QT_SCALE_FACTOR") : "1";
+    const QPalette palette = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        if (dark) {
+            QApplication::setStyle("Fusion");
+            QPalette colours;
+            colours.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+            colours.setColor(QPalette::WindowText, Qt::white);
+            colours.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+            colours.setColor(QPalette::Text, Qt::white);
+            colours.setColor(QPalette::Button, QColor(0x40, 0x40, 0x40));
+            colours.setColor(QPalette::ButtonText, Qt::white);
+            QApplication::setPalette(colours);
+        }
+        ForEachDialog(m_document, [&](QDialog& dialog, const std::string& name) {
+            QApplication::processEvents();
+            const std::string path = std::string(folder) + "/" + name + "-x" + scale + (dark ? "-dark" : "") + ".png";
+            EXPECT_TRUE(dialog.grab().save(QString::fromStdString(path))) << path;
+        });
+    }
+    QApplication::setPalette(palette);
 }

@@ -7,11 +7,14 @@
 #include "shell/app/document_manager.h"
 #include "shell/app/file_dialogs.h"
 #include "shell/app/help_viewer.h"
+#include "shell/app/termination.h"
 #include "shell/frames/main_frame.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -317,3 +320,18 @@ TEST(Automation, AHiddenStartEndsWithItsLastDocument)
 }
 
 } // namespace
+
+TEST(Termination, ASignalWritesTheSettingsBeforeAnythingCanAsk)
+{
+    CTempHome home;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(home / "config"));
+    CQuorinApp app;
+    app.m_pollSettings.m_nMatchRate = 71;
+    QuitOnTerminationSignals([&app] { app.SaveSettings(); });
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    // The question about unsaved forms may wait for the operator; the settings are on disk already.
+    EXPECT_TRUE(QTest::qWaitFor([] { return TerminationRequested(); }, 10000));
+    CQuorinApp after;
+    after.LoadSettings();
+    EXPECT_EQ(after.m_pollSettings.m_nMatchRate, 71);
+}

@@ -23,6 +23,7 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -124,6 +125,21 @@ TEST_F(FormWindow, ANewFormOpensInItsWindowOnThePreview)
     EXPECT_EQ(window.CurrentPane()->Title(), "Form Edit");
 }
 
+TEST_F(FormWindow, ANewWindowFillsMostOfTheAreaAndNeverMoreThanIt)
+{
+    for (const QSize frame : {QSize(1200, 900), QSize(500, 360)}) {
+        m_frame.resize(frame);
+        QApplication::processEvents();
+        CChildFrame& window = Window(*m_documents.NewDocument());
+        const QSize area = m_frame.MdiArea()->viewport()->size();
+        const QSize size = window.parentWidget()->size();
+        EXPECT_LE(size.width(), area.width()) << frame.width();
+        EXPECT_LE(size.height(), area.height()) << frame.width();
+        EXPECT_GE(size.width(), std::min(area.width(), 640)) << frame.width();
+        EXPECT_GE(size.height(), std::min(area.height(), 480)) << frame.width();
+    }
+}
+
 TEST_F(FormWindow, SettingsOpensTheDocumentsSheetAndReportsTheReport)
 {
     CQuorinDoc& document = *m_documents.NewDocument();
@@ -165,6 +181,7 @@ TEST_F(FormWindow, SaveAsCloseAndOpenAgain)
             return;
         }
         EXPECT_EQ(dialog->windowTitle(), "Save As");
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir::homePath()) << "not the directory the program started in";
         dialog->selectFile(QString::fromStdString(m_home / "Staff"));
         static_cast<QDialog*>(dialog)->accept();
     });

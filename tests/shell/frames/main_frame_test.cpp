@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
@@ -346,6 +347,32 @@ TEST_F(MainFrame, F1ShowsTheHelpOfTheHighlightedCommandOrTheFocusedWindow)
     // Elsewhere, the main window's topic.
     EXPECT_EQ(WindowHelpContext(&m_frame), 0x20080u);
     EXPECT_EQ(CHelpViewer::TopicOf(0x20080), "main_window.md");
+
+    // In a modal dialog, where the main window's key does not reach, the dialog's own topic.
+    QString topic;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
+        topic = m_app.Help().CurrentTopic();
+        for (QWidget* viewer : QApplication::topLevelWidgets())
+            if (viewer->objectName() == "help" && viewer->parentWidget() == dialog)
+                topic = static_cast<CHelpViewer*>(viewer)->CurrentTopic();
+        dialog->close();
+    });
+    CQuorinDoc form;
+    m_app.QuickAdd(form);
+    EXPECT_EQ(topic.toStdString(), "quick_add.md");
+}
+
+TEST_F(MainFrame, OpensLargeEnoughForAFormAndTheMonitorSideBySide)
+{
+    const QSize available = m_frame.screen()->availableSize();
+    EXPECT_GE(m_frame.width(), std::min(available.width(), m_frame.fontMetrics().averageCharWidth() * 120));
+    EXPECT_GE(m_frame.height(), std::min(available.height(), m_frame.fontMetrics().height() * 40));
+    EXPECT_LE(m_frame.width(), available.width());
+    EXPECT_LE(m_frame.height(), available.height());
 }
 
 } // namespace

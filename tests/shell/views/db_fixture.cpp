@@ -1,9 +1,8 @@
 #include "tests/shell/views/db_fixture.h"
 
 #include "engine/database/data_set.h"
-#include "engine/processing/parsed_value.h"
-#include "engine/processing/reply_parser.h"
-#include "foundation/serialization.h"
+#include "engine/processing/reply_key.h"
+#include "mail/mail_message.h"
 #include "shell/views/qn_pane_db.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +62,7 @@ std::string WithCrLf(const std::string& text)
 {
     std::string result;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n' && (result.empty() || result.back() != '\r'))
             result += '\r';
         result += c;
     }
@@ -104,31 +103,66 @@ long CDataPaneFixture::AddRecipient(const std::string& address, long action, lon
 
 long CDataPaneFixture::AddReply(const std::string& address, const std::string& reply)
 {
-    CQNDoc& data = m_document.m_qnDoc;
-    CQNParseInfo parsed;
-    EXPECT_TRUE(ParseReplyText(data.m_formInfo, reply, parsed));
-    CQNDataSet rows(&data.m_database);
-    EXPECT_TRUE(data.OpenQuery(&rows, QUERY_APPEND));
-    rows.AddNew();
-    rows.m_e_Addr = address;
-    rows.m_e_Action = ACTION_DONE;
-    rows.m_e_ActionDone = true;
-    rows.m_e_DataGood = !parsed.m_fields.IsEmpty();
-    rows.m_e_New = true;
-    rows.m_e_CntRecv = 1;
-    rows.m_e_RspWdMatch = parsed.m_confidence;
-    rows.m_e_Subject = "RE: Staff survey";
-    rows.m_e_Message = reply;
-    for (CQNParsedFieldInfo* field : parsed.m_fields) {
-        const CParsedValue value = ConvertParsedAnswer(*field, ANSWER_LENGTH);
-        if (value.outcome == CParsedValue::WRITE)
-            rows.SetFieldValue(field->m_name, value.value);
-    }
-    parsed.SetLoaded(true);
-    rows.SetFieldValue("e_Datamap", CVariant(SaveObjectToBytes(parsed)));
-    rows.Update();
+    CMailMessage message;
+    message.m_body = reply;
+    message.m_sender = address;
+    message.m_subject = "RE: Staff survey";
+    message.m_date = CDateTime::Now();
+    CQNFormKey key;
+    key.Locate(reply);
+    const bool keyed = key.m_status == KEYS_GOOD;
+    const long recordId = key.m_recordId;
+    m_document.m_qnDoc.StoreIncoming(message, key);
+    if (keyed)
+        return recordId;
+    CQNDataSet rows(&m_document.m_qnDoc.m_database);
+    EXPECT_TRUE(m_document.m_qnDoc.OpenQuery(&rows, QUERY_ALL));
     rows.MoveLast();
+    EXPECT_EQ(rows.m_e_Addr, address);
     return rows.m_e_Id;
+}
+
+std::string CDataPaneFixture::ReplyTo(long id, const CSurveyAnswers& answers, int blankLines)
+{
+    CQNDataSet rows(&m_document.m_qnDoc.m_database);
+    EXPECT_TRUE(m_document.m_qnDoc.OpenQuery(&rows, QUERY_ALL));
+    rows.m_strFilter = "e_Id=" + std::to_string(id);
+    rows.Requery();
+    CMailMessage request;
+    // The web form may be missing from it (no reply address is set here); the text is whole.
+    m_document.m_qnDoc.ComposeMessage(&rows, nullptr, &request, 2001, false, nullptr);
+    std::string body = request.m_body;
+    std::size_t at = 0;
+    for (const std::string* answer : {&answers.name, &answers.town, &answers.again, &answers.hours}) {
+        // Each answer goes between its brackets, in place of the blanks that stand there.
+        at = body.find("[ ", at);
+        const std::size_t close = at == std::string::npos ? at : body.find(']', at);
+        EXPECT_NE(close, std::string::npos);
+        if (close == std::string::npos)
+            break;
+        body.replace(at + 1, close - at - 1, *answer);
+        at += answer->size() + 2;
+    }
+    std::string reply = "Hello,\r\n";
+    for (int i = 0; i < blankLines; ++i)
+        reply += "\r\n";
+    return reply + WithCrLf(body) + "\r\nBest wishes\r\n";
+}
+
+void CDataPaneFixture::StoreGroupTally()
+{
+    CDaoRecordset groups(&m_document.m_qnDoc.m_database);
+    groups.Open(DAO_OPEN_DYNASET, "SELECT * FROM Groups");
+    groups.Edit();
+    groups.SetFieldValue("Tally", CVariant(ByteArray{1, 2, 3}));
+    groups.Update();
+}
+
+bool CDataPaneFixture::GroupTallyCleared()
+{
+    CDaoRecordset groups(&m_document.m_qnDoc.m_database);
+    groups.Open(DAO_OPEN_DYNASET, "SELECT * FROM Groups");
+    return groups.GetFieldValue("Tally").IsNull();
 }
 
 std::string CDataPaneFixture::Reply(const CSurveyAnswers& answers, int blankLines)

@@ -35,12 +35,18 @@ public:
     // A reply to the survey with the answers, CR LF line ends, a greeting of blank lines above and a signature.
     static std::string Reply(const CSurveyAnswers& answers, int blankLines = 3);
 
+    // The reply to the request that the record was sent, reply keys and all, with the answers filled in.
+    std::string ReplyTo(long id, const CSurveyAnswers& answers, int blankLines = 3);
+
     // The pane, created and shown at the size.
     CQNPaneDB& OpenPane(int width = 1100, int height = 700);
     void ClosePane();
 
     // The stored value, read by a record set of its own.
     CVariant Stored(long id, const std::string& column);
+    // A cached tally for the report group "Total", and whether it is gone.
+    void StoreGroupTally();
+    bool GroupTallyCleared();
     // The SQL that the engine runs, on the form's database.
     void Execute(const std::string& sql);
 

@@ -134,10 +134,38 @@ TEST_F(DataPane, GridFieldListAndMessageFollowOneAnother)
     EXPECT_FALSE(message.Spans().IsEmpty());
 }
 
+TEST_F(DataPane, AKeyedReplyShowsItsBodyDarkerAndEachAnswerAtItsCharacters)
+{
+    const long id = m_data.AddRecipient("zoe@example.com");
+    EXPECT_EQ(m_data.AddReply("zoe@example.com", m_data.ReplyTo(id, {}, 25)), id) << "the key names the row";
+    CQNPaneDB& pane = m_data.OpenPane();
+    ASSERT_TRUE(pane.ParseInfo().IsLoaded());
+
+    CQNDBMessageView& message = pane.MessageView();
+    const auto colourAt = [&](const QString& text) {
+        QTextCursor cursor(message.document());
+        cursor.setPosition(message.toPlainText().indexOf(text) + 1);
+        return cursor.charFormat().foreground().color();
+    };
+    EXPECT_EQ(colourAt("Hello"), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(colourAt("Staff survey"), QColor(0x20, 0x20, 0x20)) << "the text between the keys";
+    EXPECT_EQ(colourAt(QString::fromUtf8("Ménard")), QColor(0, 0xFF, 0));
+
+    const struct
+    {
+        const char* field;
+        const char* text;
+    } answers[] = {{"Q1", "Zoë Ménard"}, {"Q2", "Besançon"}, {"Q3", "Yes"}, {"Q4", "12.5"}};
+    for (const auto& answer : answers) {
+        ClickCell(0, Column(answer.field));
+        EXPECT_EQ(SelectedMessageText(), answer.text) << answer.field;
+    }
+}
+
 TEST_F(DataPane, AnEditWritesOnlyItsCellAndClearsTheCachedTallies)
 {
     const long id = m_data.AddReply("zoe@example.com", CDataPaneFixture::Reply({}));
-    m_data.Execute("UPDATE [Groups] SET [Total] = 1, [Dt] = #01/01/2026 10:00:00#");
+    m_data.StoreGroupTally();
     m_data.OpenPane();
     // A cycle stores a newer reply while the row is on the screen.
     m_data.Execute("UPDATE data SET e_Message = 'the newer reply', e_CntRecv = 2 WHERE e_Id = " + std::to_string(id));
@@ -146,10 +174,7 @@ TEST_F(DataPane, AnEditWritesOnlyItsCellAndClearsTheCachedTallies)
     EXPECT_EQ(Text(m_data.Stored(id, "e_Name")), "Zo\xEB");
     EXPECT_EQ(Text(m_data.Stored(id, "e_Message")), "the newer reply");
     EXPECT_EQ(Number(m_data.Stored(id, "e_CntRecv")), 2);
-    CDaoRecordset groups(&m_data.m_document.m_qnDoc.m_database);
-    groups.Open(DAO_OPEN_DYNASET, "SELECT * FROM Groups");
-    EXPECT_TRUE(groups.GetFieldValue("Dt").IsNull()) << "the next report counts again";
-    EXPECT_TRUE(groups.GetFieldValue("Tally").IsNull());
+    EXPECT_TRUE(m_data.GroupTallyCleared()) << "the next report counts again";
     EXPECT_TRUE(m_data.m_boxes.m_boxes.empty());
 
     // A check box is one click on its box.
@@ -159,8 +184,9 @@ TEST_F(DataPane, AnEditWritesOnlyItsCellAndClearsTheCachedTallies)
     option.rect = Grid().visualRect(done);
     option.features = QStyleOptionViewItem::HasCheckIndicator;
     const QRect box = Grid().style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &Grid());
+    const long before = Number(m_data.Stored(id, "e_ActionDone"));
     QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, box.center());
-    EXPECT_EQ(Number(m_data.Stored(id, "e_ActionDone")), 0);
+    EXPECT_EQ(Number(m_data.Stored(id, "e_ActionDone")), before == 0 ? -1 : 0);
     EXPECT_EQ(Text(m_data.Stored(id, "e_Message")), "the newer reply");
 
     // A pasted action is taken by its name; a name that is no action is refused.
@@ -243,12 +269,36 @@ TEST_F(DataPane, TheOperatorQueuesAParseAndClearsAnError)
     EXPECT_EQ(Number(m_data.Stored(failed, "e_ErrNo")), 0);
 }
 
+TEST_F(DataPane, AReparseChosenInTheGridIsDoneByTheNextCycle)
+{
+    const long id = m_data.AddReply("zoe@example.com", CDataPaneFixture::Reply({}));
+    ASSERT_EQ(Text(m_data.Stored(id, "Q2")), "Besan\xE7on") << "the engine parsed the reply";
+    m_data.OpenPane();
+
+    // The operator empties the town by mistake, then asks for the reply to be read again.
+    ClickCell(0, Column("Q2"));
+    QTest::keyClick(Grid().viewport(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(m_data.Stored(id, "Q2").IsNull());
+    ClickCell(0, GRID_ACTION);
+    QTest::keyClick(Grid().viewport(), Qt::Key_F2);
+    auto* actions = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(actions, nullptr);
+    actions->setCurrentIndex(actions->findText("Reparse"));
+    QTest::keyClick(actions, Qt::Key_Return);
+    QApplication::processEvents();
+
+    m_data.m_document.m_qnDoc.ParsePending(nullptr);
+    EXPECT_EQ(Text(m_data.Stored(id, "Q2")), "Besan\xE7on");
+    EXPECT_EQ(Number(m_data.Stored(id, "e_ErrNo")), 0);
+    EXPECT_NE(Number(m_data.Stored(id, "e_Action")), ACTION_REPARSE) << "the cycle has taken it";
+}
+
 TEST_F(DataPane, DeleteRecordsAsksAndDeletes)
 {
     const long first = m_data.AddRecipient("ann@example.com");
     const long second = m_data.AddRecipient("bob@example.com");
     const long third = m_data.AddRecipient("cat@example.com");
-    m_data.Execute("UPDATE [Groups] SET [Total] = 3, [Dt] = #01/01/2026 10:00:00#");
+    m_data.StoreGroupTally();
     m_data.OpenPane();
     ClickCell(0, Column("e_Addr"));
     ClickCell(1, Column("e_Addr"), Qt::ShiftModifier);
@@ -265,9 +315,7 @@ TEST_F(DataPane, DeleteRecordsAsksAndDeletes)
     EXPECT_TRUE(m_data.Stored(second, "e_Id").IsNull());
     EXPECT_EQ(Number(m_data.Stored(third, "e_Id")), third);
     EXPECT_EQ(Counter(), "1/1");
-    CDaoRecordset groups(&m_data.m_document.m_qnDoc.m_database);
-    groups.Open(DAO_OPEN_DYNASET, "SELECT * FROM Groups");
-    EXPECT_TRUE(groups.GetFieldValue("Dt").IsNull());
+    EXPECT_TRUE(m_data.GroupTallyCleared());
 }
 
 TEST_F(DataPane, FiltersAndExpressionsOnlyRead)
@@ -276,15 +324,17 @@ TEST_F(DataPane, FiltersAndExpressionsOnlyRead)
     m_data.AddReply("zoe@example.com", CDataPaneFixture::Reply({}));
     CQNPaneDB& pane = m_data.OpenPane();
 
-    // "To Send" puts the Send query's condition into the expression and shows the one row waiting.
+    // "To Send" puts the Send query's condition into the expression and shows the rows waiting: the recipient's
+    // request and the reply's verification.
     CTableComboBox& filters = pane.FilterBox();
     ASSERT_EQ(filters.count(), 6);
     EXPECT_EQ(filters.itemText(5), "To Send");
     filters.setCurrentIndex(5);
     emit filters.activated(5);
     EXPECT_TRUE(pane.Expression().text().startsWith("((e_ErrNo=0 OR e_ErrNo IS NULL) AND NOT e_ActionDone"));
-    EXPECT_EQ(Model().rowCount(), 1);
-    EXPECT_EQ(Counter(), "1/1");
+    EXPECT_EQ(Model().rowCount(), 2);
+    EXPECT_EQ(Counter(), "1/2");
+    EXPECT_EQ(Model().CellText(1, GRID_ACTION), "Verification");
 
     const struct
     {

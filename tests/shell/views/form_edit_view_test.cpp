@@ -48,6 +48,9 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(m_home / "config"));
         m_app.SetDocumentManager(&m_documents);
         m_frame.show();
+        // Keys reach the shortcuts of the active window only.
+        m_frame.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_frame));
     }
 
     CChildFrame& Window(const CQuorinDoc& document) const
@@ -105,7 +108,11 @@ protected:
         Key(pane, Qt::Key_Return);
         for (const char* colour : {" Red", " Blue"}) {
             Type(pane, "  ");
-            Click(pane, ID_INSERT_RESPONSE);
+            // The first by its button, the second by its key.
+            if (colour[1] == 'R')
+                Click(pane, ID_INSERT_RESPONSE);
+            else
+                Key(pane, Qt::Key_R, Qt::AltModifier);
             Type(pane, colour);
             if (colour[1] == 'R')
                 Key(pane, Qt::Key_Return);
@@ -579,6 +586,23 @@ TEST_F(FormEditor, FindAndReplaceLeaveTheMarkers)
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("findNext")), Qt::LeftButton);
     ASSERT_FALSE(m_boxes.m_boxes.empty());
     EXPECT_EQ(m_boxes.m_boxes.back().text, "Cannot find the string 'green'.");
+}
+
+TEST_F(FormEditor, ANewTextSizeIsNoEditOfTheForm)
+{
+    CQNPaneEdit& pane = NewForm();
+    WriteColourForm(pane);
+    pane.Document().SetModifiedFlag(false);
+    const int undoSteps = pane.Editor().document()->availableUndoSteps();
+    m_frame.OnCommand(ID_TEXT_SIZE_200);
+    Settle(pane);
+    EXPECT_FALSE(pane.Document().IsModified());
+    EXPECT_LE(pane.Editor().document()->availableUndoSteps(), undoSteps) << "nothing to undo that was not typed";
+    QTextCursor cursor(pane.Editor().document());
+    cursor.setPosition(2);
+    EXPECT_DOUBLE_EQ(cursor.charFormat().fontPointSize(), 15.0);
+    EXPECT_EQ(Stored(pane).m_templateText, "Colour?#\r\n  # Red\r\n  # Blue");
+    m_frame.OnCommand(ID_TEXT_SIZE_100);
 }
 
 } // namespace

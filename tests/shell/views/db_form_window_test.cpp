@@ -1,0 +1,90 @@
+#include "shell/app/commands.h"
+#include "shell/app/quorin_app.h"
+#include "shell/frames/child_frame.h"
+#include "shell/frames/form_documents.h"
+#include "shell/frames/main_frame.h"
+#include "shell/frames/navigation.h"
+#include "shell/views/db_grid_model.h"
+#include "shell/views/db_view.h"
+#include "shell/views/qn_pane_db.h"
+#include "tests/shell/views/db_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+// The Data pane as the program shows it: in a form window of the main window, reached from the navigation list
+// and driven from the menus.
+class DataPaneInWindow : public ::testing::Test
+{
+protected:
+    DataPaneInWindow()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(m_data.m_home / "config"));
+        m_app.SetDocumentManager(&m_documents);
+        m_frame.show();
+    }
+
+    // Made before the application, so that its document is none of the application's open forms.
+    CDataPaneFixture m_data;
+    CQuorinApp m_app;
+    CFormDocuments m_documents{m_app};
+    CMainFrame& m_frame = m_app.CreateMainFrame();
+};
+
+TEST_F(DataPaneInWindow, TheNavigationOpensItAndTheMenusReachTheGrid)
+{
+    m_data.AddRecipient("ann@example.com");
+    const long zoe = m_data.AddReply("zoe@example.com", CDataPaneFixture::Reply({}));
+    ASSERT_TRUE(m_app.OpenDocumentFile(m_data.m_home / "Survey.qnf"));
+    ASSERT_EQ(m_documents.Frames().size(), 1u);
+    CChildFrame& window = *m_documents.Frames().front();
+    m_frame.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
+
+    CQNViewList& list = window.ViewList();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(PANE_DATA, 0)).center());
+    auto* pane = dynamic_cast<CQNPaneDB*>(window.CurrentPane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->Title(), "Database Browsing");
+    EXPECT_EQ(pane->Description(), "View form data");
+    EXPECT_EQ(pane->PaneView(), &pane->Grid());
+    EXPECT_TRUE(m_data.m_boxes.m_boxes.empty());
+
+    // Pointing at a column title names the column in the window's status bar.
+    QHeaderView& header = *pane->Grid().horizontalHeader();
+    const int address = pane->Model().ColumnOfField("e_Addr");
+    pane->Grid().scrollTo(pane->Model().index(0, address));
+    QTest::mouseMove(header.viewport(), QPoint(header.sectionViewportPosition(address) + 5, header.height() * 3 / 4));
+    EXPECT_EQ(window.StatusBar().Current().m_step, "Email Address");
+
+    // The text size of the View menu reaches the grid.
+    m_app.OnTextSize(ID_TEXT_SIZE_150);
+    EXPECT_EQ(pane->Grid().Zoom(), m_app.m_zoom);
+    m_app.OnTextSize(ID_TEXT_SIZE_100);
+    EXPECT_EQ(pane->Grid().Zoom(), 100);
+
+    // "Delete Record(s)" of the Edit menu deletes the grid's current record after asking.
+    pane->Grid().setCurrentIndex(pane->Model().index(1, GRID_ADDRESS));
+    m_frame.UpdateCommandStates();
+    ASSERT_TRUE(m_frame.Action(ID_DELETE_RECORDS)->isEnabled());
+    m_data.m_boxes.Answer(IDYES);
+    m_frame.Action(ID_DELETE_RECORDS)->trigger();
+    EXPECT_TRUE(m_data.Stored(zoe, "e_Id").IsNull());
+    EXPECT_EQ(pane->Model().rowCount(), 1);
+
+    // Another pane replaces it, and its record sets go with it.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualRect(list.model()->index(PANE_PREVIEW, 0)).center());
+    EXPECT_EQ(window.CurrentPane()->Index(), PANE_PREVIEW);
+}
+
+} // namespace
