@@ -7,6 +7,7 @@
 #include "foundation/ui/rich_edit.h"
 #include "shell/app/quorin_app.h"
 #include "shell/views/qn_pane_db.h"
+#include "shell/views/rich_preview.h"
 
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -36,6 +37,7 @@ CQNDBMessageView::CQNDBMessageView(CQNPaneDB& pane, QWidget* parent) : QTextEdit
     setMouseTracking(true);
     // A read-only view still shows where a click lands, so that picking an answer works.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    SetMessageFace(*this);
     ApplyTextSize();
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { OnCaretMoved(); });
 }

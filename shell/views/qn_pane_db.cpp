@@ -53,12 +53,13 @@ const struct
 {
     int command;
     QStyle::StandardPixmap icon;
+    const char* prompt;
     const char* tip;
 } RECORD_BUTTON_LOOKS[] = {
-    {ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward, "First Record"},
-    {ID_RECORD_PREV, QStyle::SP_MediaSeekBackward, "Previous Record"},
-    {ID_RECORD_NEXT, QStyle::SP_MediaSeekForward, "Next Record"},
-    {ID_RECORD_LAST, QStyle::SP_MediaSkipForward, "Last Record"},
+    {ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward, "Move to first record", "First Record"},
+    {ID_RECORD_PREV, QStyle::SP_MediaSeekBackward, "Move to previous record", "Previous Record"},
+    {ID_RECORD_NEXT, QStyle::SP_MediaSeekForward, "Move to next record", "Next Record"},
+    {ID_RECORD_LAST, QStyle::SP_MediaSkipForward, "Move to final record", "Last Record"},
 };
 
 constexpr int RECORD_LABEL_WIDTH = 124;
@@ -167,6 +168,7 @@ void CQNPaneDB::BuildDialogBar()
         QAction* action = m_recordBar->ActionFor(look.command);
         action->setIcon(style()->standardIcon(look.icon));
         action->setToolTip(QString::fromLatin1(look.tip));
+        action->setStatusTip(QString::fromLatin1(look.prompt));
         connect(action, &QAction::triggered, this,
                 [this, command = look.command] { ActiveGrid().MoveRecord(command); });
     }
@@ -347,7 +349,11 @@ void CQNPaneDB::OnExecuteQuery()
     CQNDoc& data = Document().m_qnDoc;
     if (!m_gridSet.IsOpen() && !data.OpenQuery(&m_gridSet, QUERY_ALL))
         return;
+    const long shown = m_dataSet.m_e_Id;
     m_model->ApplyFilter(FromQString(m_expression->text()));
+    // The same first record as before selects nothing new, yet a cycle may have changed it since it was read.
+    if (shown > 0 && m_dataSet.m_e_Id == shown)
+        ReloadRecord();
     UpdateRecordCounter();
 }
 

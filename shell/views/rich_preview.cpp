@@ -16,6 +16,14 @@ constexpr const char* PAGE_STYLE = "QTextEdit { background-color: #FFFFFF; color
 
 } // namespace
 
+void SetMessageFace(QTextEdit& view)
+{
+    QFont face(FIXED_FACE);
+    face.setStyleHint(QFont::TypeWriter);
+    face.setFixedPitch(true);
+    view.document()->setDefaultFont(face);
+}
+
 CQNRichPreview::CQNRichPreview(CQuorinDoc& owner, QWidget* parent) : QTextEdit(parent), m_document(owner)
 {
     setReadOnly(true);
@@ -25,10 +33,7 @@ CQNRichPreview::CQNRichPreview(CQuorinDoc& owner, QWidget* parent) : QTextEdit(p
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
 
-    QFont face(FIXED_FACE);
-    face.setStyleHint(QFont::TypeWriter);
-    face.setFixedPitch(true);
-    document()->setDefaultFont(face);
+    SetMessageFace(*this);
 
     // The pieces are drawn in fixed colours chosen for a light page; the page stays light under any theme, also
     // one that the application's style sheet sets.

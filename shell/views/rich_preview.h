@@ -14,6 +14,9 @@
 
 class CQuorinDoc;
 
+// Gives the text the fixed-width face in which composed messages line up, as they do in a plain mail reader.
+void SetMessageFace(QTextEdit& view);
+
 class CQNRichPreview : public QTextEdit, public CCommandTarget
 {
 public:

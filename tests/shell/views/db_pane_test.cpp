@@ -365,6 +365,19 @@ TEST_F(DataPane, FiltersAndExpressionsOnlyRead)
     EXPECT_EQ(all.GetRecordCount(), 2) << "no expression wrote to the table";
 }
 
+TEST_F(DataPane, RequeryShowsWhatACycleChangedInTheSelectedRecord)
+{
+    const long id = m_data.AddRecipient("ann@example.com");
+    CQNPaneDB& pane = m_data.OpenPane();
+    ASSERT_EQ(pane.DataSet().m_e_Id, id);
+    m_data.Execute("UPDATE data SET e_CntSent = 1 WHERE e_Id = " + std::to_string(id));
+
+    QTest::mouseClick(pane.findChild<QPushButton*>(QString::number(IDC_EXECUTE)), Qt::LeftButton);
+    QTreeWidgetItem* sent = pane.FieldList().ItemOfField("e_CntSent");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->text(CQNDBFieldListView::COLUMN_VALUE), "1") << "the same first record is read again";
+}
+
 TEST_F(DataPane, AClickOnATitleSortsAndMemoColumnsRefuse)
 {
     m_data.AddRecipient("cat@example.com");
