@@ -183,9 +183,8 @@ void CQNPaneDB::BuildDialogBar()
     counterFont.setStyleHint(QFont::SansSerif);
     counterFont.setPixelSize(COUNTER_FONT_PIXELS * logicalDpiY() / 96);
     m_counter->setFont(counterFont);
-    QPalette white = m_counter->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    m_counter->setPalette(white);
+    // Its own sheet, so that an application style sheet cannot paint another background behind it.
+    m_counter->setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; background-color: #808080; }"));
     m_counter->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     QFont captionFont = counterFont;
     captionFont.setPixelSize(CAPTION_FONT_PIXELS * logicalDpiY() / 96);

@@ -16,12 +16,15 @@ constexpr const char* PAGE_STYLE = "QTextEdit { background-color: #FFFFFF; color
 
 } // namespace
 
-void SetMessageFace(QTextEdit& view)
+void SetMessagePage(QTextEdit& view)
 {
     QFont face(FIXED_FACE);
     face.setStyleHint(QFont::TypeWriter);
     face.setFixedPitch(true);
     view.document()->setDefaultFont(face);
+    // The pieces are drawn in fixed colours chosen for a light page; the page stays light under any theme, also
+    // one that the application's style sheet sets.
+    view.setStyleSheet(PAGE_STYLE);
 }
 
 CQNRichPreview::CQNRichPreview(CQuorinDoc& owner, QWidget* parent) : QTextEdit(parent), m_document(owner)
@@ -33,11 +36,7 @@ CQNRichPreview::CQNRichPreview(CQuorinDoc& owner, QWidget* parent) : QTextEdit(p
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
 
-    SetMessageFace(*this);
-
-    // The pieces are drawn in fixed colours chosen for a light page; the page stays light under any theme, also
-    // one that the application's style sheet sets.
-    setStyleSheet(PAGE_STYLE);
+    SetMessagePage(*this);
     ApplyTextSize();
 }
 

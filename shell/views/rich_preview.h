@@ -14,8 +14,9 @@
 
 class CQuorinDoc;
 
-// Gives the text the fixed-width face in which composed messages line up, as they do in a plain mail reader.
-void SetMessageFace(QTextEdit& view);
+// Gives the view the fixed-width face in which composed messages line up, as in a plain mail reader, on a
+// paper-white page whatever the theme, so that the pieces' fixed colours stay readable.
+void SetMessagePage(QTextEdit& view);
 
 class CQNRichPreview : public QTextEdit, public CCommandTarget
 {
