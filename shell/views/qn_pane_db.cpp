@@ -16,12 +16,12 @@
 #include "shell/views/db_view.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyle>
 
 namespace {
 
@@ -52,14 +52,14 @@ constexpr ToolBarButtonEntry RECORD_BUTTONS[] = {
 const struct
 {
     int command;
-    QStyle::StandardPixmap icon;
+    const char* icon;
     const char* prompt;
     const char* tip;
 } RECORD_BUTTON_LOOKS[] = {
-    {ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward, "Move to first record", "First Record"},
-    {ID_RECORD_PREV, QStyle::SP_MediaSeekBackward, "Move to previous record", "Previous Record"},
-    {ID_RECORD_NEXT, QStyle::SP_MediaSeekForward, "Move to next record", "Next Record"},
-    {ID_RECORD_LAST, QStyle::SP_MediaSkipForward, "Move to final record", "Last Record"},
+    {ID_RECORD_FIRST, ":/icons/record_first.svg", "Move to first record", "First Record"},
+    {ID_RECORD_PREV, ":/icons/record_previous.svg", "Move to previous record", "Previous Record"},
+    {ID_RECORD_NEXT, ":/icons/record_next.svg", "Move to next record", "Next Record"},
+    {ID_RECORD_LAST, ":/icons/record_last.svg", "Move to final record", "Last Record"},
 };
 
 constexpr int RECORD_LABEL_WIDTH = 124;
@@ -166,7 +166,7 @@ void CQNPaneDB::BuildDialogBar()
     m_recordBar->setIconSize(QSize(RECORD_ICON_PIXELS, RECORD_ICON_PIXELS));
     for (const auto& look : RECORD_BUTTON_LOOKS) {
         QAction* action = m_recordBar->ActionFor(look.command);
-        action->setIcon(style()->standardIcon(look.icon));
+        action->setIcon(QIcon(QString::fromLatin1(look.icon)));
         action->setToolTip(QString::fromLatin1(look.tip));
         action->setStatusTip(QString::fromLatin1(look.prompt));
         connect(action, &QAction::triggered, this,
