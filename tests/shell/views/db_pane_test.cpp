@@ -3,6 +3,7 @@
 #include "foundation/serialization.h"
 #include "foundation/ui/table_combo_box.h"
 #include "shell/app/commands.h"
+#include "shell/app/help_viewer.h"
 #include "shell/views/db_field_list_view.h"
 #include "shell/views/db_grid_model.h"
 #include "shell/views/db_message_view.h"
@@ -376,6 +377,10 @@ TEST_F(DataPane, RequeryShowsWhatACycleChangedInTheSelectedRecord)
     QTreeWidgetItem* sent = pane.FieldList().ItemOfField("e_CntSent");
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->text(CQNDBFieldListView::COLUMN_VALUE), "1") << "the same first record is read again";
+
+    // F1 in any of the pane's views opens the pane's topic.
+    for (QWidget* view : std::initializer_list<QWidget*>{&Grid(), &pane.FieldList(), &pane.MessageView()})
+        EXPECT_EQ(CHelpViewer::TopicOf(WindowHelpContext(view)), "data_pane.md") << view->objectName().toStdString();
 }
 
 TEST_F(DataPane, AClickOnATitleSortsAndMemoColumnsRefuse)
