@@ -6,6 +6,8 @@
 #include "shell/app/quorin_app.h"
 #include "shell/views/print_text.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QMouseEvent>
 
 namespace {
@@ -79,6 +81,9 @@ bool CQNRichPreview::OnCommand(int id)
     case ID_EDIT_COPY:
         copy();
         return true;
+    case ID_EDIT_FIND:
+        OnFind();
+        return true;
     case ID_FILE_PRINT:
         PrintWithDialog(*document(), this);
         return true;
@@ -106,6 +111,9 @@ bool CQNRichPreview::OnUpdateCommand(int id, CCommandState& state)
     case ID_EDIT_UNDO:
         state.m_bEnabled = false;
         return true;
+    case ID_EDIT_FIND:
+        state.m_bEnabled = !document()->isEmpty();
+        return true;
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
     case ID_FILE_PRINT_SETUP:
@@ -113,4 +121,23 @@ bool CQNRichPreview::OnUpdateCommand(int id, CCommandState& state)
     default:
         return false;
     }
+}
+
+void CQNRichPreview::OnFind()
+{
+    bool accepted = false;
+    const QString wanted =
+        QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"), QLineEdit::Normal,
+                              m_lastFind.isEmpty() ? textCursor().selectedText() : m_lastFind, &accepted);
+    if (!accepted || wanted.isEmpty())
+        return;
+    m_lastFind = wanted;
+    // From the caret on, then once more from the top; a text that is nowhere only beeps.
+    if (find(wanted))
+        return;
+    QTextCursor top = textCursor();
+    top.movePosition(QTextCursor::Start);
+    setTextCursor(top);
+    if (!find(wanted))
+        QApplication::beep();
 }
