@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -52,8 +53,9 @@ int CFolderBrowseDialog::DoModal()
 void CFolderBrowseDialog::OnInitialized()
 {
     const QString folder = QFile::decodeName(QByteArray::fromStdString(m_initialFolder));
-    if (m_dialog && !folder.isEmpty())
-        m_dialog->setDirectory(folder);
+    // Without an initial folder the browser starts at the user's home, not wherever the program was started.
+    if (m_dialog)
+        m_dialog->setDirectory(folder.isEmpty() ? QDir::homePath() : folder);
     SetStatusText(folder);
 }
 

@@ -1,13 +1,13 @@
 #include "reports/ftp/ftp_dlg.h"
 
 #include "foundation/errors.h"
+#include "foundation/ui/folder_browse_dialog.h"
 #include "platform/core/codepage.h"
 #include "reports/ftp/ftp_control.h"
 #include "reports/ftp/ftp_error_table.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -109,10 +109,10 @@ int Percent(std::int64_t part, std::int64_t whole)
 
 std::optional<std::string> ChooseFolderWithDialog(QWidget* parent, const std::string& start)
 {
-    const QString folder = QFileDialog::getExistingDirectory(parent, QString(), FromPath(start));
-    if (folder.isEmpty())
+    CFolderBrowseDialog browser(start, parent);
+    if (browser.DoModal() != IDOK || browser.GetFolder().empty())
         return std::nullopt;
-    return ToPath(folder);
+    return browser.GetFolder();
 }
 
 QPushButton* MakeButton(const char* text, const char* id)

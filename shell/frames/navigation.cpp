@@ -140,6 +140,8 @@ CQNViewList::CQNViewList(CQuorinDoc& document, QWidget* parent) : QListWidget(pa
     colours.setColor(QPalette::HighlightedText, Qt::white);
     setPalette(colours);
     viewport()->setAutoFillBackground(true);
+    // An application style sheet would paint over the palette; the list's own sheet keeps the grey.
+    setStyleSheet(QStringLiteral("QListWidget { background-color: #808080; color: #FFFFFF; }"));
 
     const QFontMetrics metrics = fontMetrics();
     int widest = 0;

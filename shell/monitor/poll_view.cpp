@@ -273,6 +273,9 @@ void CPollView::BuildLayout()
 
     m_logList = new CKSObList<CPollLogEntry>;
     m_logList->setObjectName(IDC_LOG);
+    // The age colours of the times, black for the old ones, are chosen for a light sheet, which stays light under
+    // any theme.
+    m_logList->setStyleSheet(QStringLiteral("QTreeView { background-color: #FFFFFF; color: #000000; }"));
     m_logList->SetRowHeight(std::max(ICON_HEIGHT + 2, m_logList->fontMetrics().height() + 2));
     // The widths are the list's own, widened where this font would cut a title or a time.
     std::vector<ListColumn> columns(std::begin(LOG_COLUMNS), std::end(LOG_COLUMNS));

@@ -21,6 +21,8 @@ constexpr const char* TYPE_MARKS[] = {"MC", "SC", "Tx", "Me", "YN", "Fl", "$"};
 constexpr const char* TYPE_NAMES[] = {"Multiple Choice", "Single Choice", "Text",    "Memo",
                                       "Yes/No",          "Float",         "Currency"};
 constexpr int FIELD_NAME_ROLE = Qt::UserRole;
+// The values' age colours are chosen for a light sheet, which stays light under any theme.
+constexpr const char* SHEET_STYLE = "QTreeWidget { background-color: #FFFFFF; color: #000000; }";
 
 bool IsRecordField(const std::string& name)
 {
@@ -32,6 +34,7 @@ bool IsRecordField(const std::string& name)
 CQNDBFieldListView::CQNDBFieldListView(CQNPaneDB& pane, QWidget* parent) : QTreeWidget(parent), m_pane(pane)
 {
     setObjectName(QStringLiteral("fieldList"));
+    setStyleSheet(SHEET_STYLE);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -7,21 +7,20 @@
 #include "foundation/ui/rich_edit.h"
 #include "shell/app/quorin_app.h"
 #include "shell/views/qn_pane_db.h"
+#include "shell/views/rich_preview.h"
 
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
 constexpr std::uint32_t MESSAGE_COLOUR = 0x808080;
 constexpr std::uint32_t BODY_COLOUR = 0x202020;
 constexpr std::uint32_t ANSWER_COLOUR = 0x00FF00;
-// On a dark page the text between the keys is drawn in this light gray.
-constexpr std::uint32_t BODY_COLOUR_DARK = 0xE0E0E0;
-constexpr int DARK_LIGHTNESS = 128;
 // A span reaches past its answer on both sides, so that the mouse finds a short answer.
 constexpr long SPAN_MARGIN = 2;
 
@@ -36,6 +35,7 @@ CQNDBMessageView::CQNDBMessageView(CQNPaneDB& pane, QWidget* parent) : QTextEdit
     setMouseTracking(true);
     // A read-only view still shows where a click lands, so that picking an answer works.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    SetMessagePage(*this);
     ApplyTextSize();
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { OnCaretMoved(); });
 }
@@ -44,14 +44,6 @@ void CQNDBMessageView::ApplyTextSize()
 {
     if (theApp)
         theApp->ApplyTextSize(*this);
-}
-
-std::uint32_t CQNDBMessageView::Readable(std::uint32_t colour) const
-{
-    const bool dark = palette().color(QPalette::Base).lightness() < DARK_LIGHTNESS;
-    if (dark && colour == BODY_COLOUR)
-        return BODY_COLOUR_DARK;
-    return colour;
 }
 
 void CQNDBMessageView::OnPaneUpdate(int hint)
@@ -87,12 +79,12 @@ void CQNDBMessageView::ShowRecord()
         const std::string& message = record.m_e_Message;
         SetRichEditText(*this, message);
         const long length = static_cast<long>(message.size());
-        SetRichEditRangeColor(*this, 0, length, Readable(MESSAGE_COLOUR));
+        SetRichEditRangeColor(*this, 0, length, MESSAGE_COLOUR);
         CQNFormKey key;
         key.Locate(message);
         if (key.m_bodyStart > 0 && key.m_bodyLength > 0)
             SetRichEditRangeColor(*this, key.m_bodyStart, std::min(length, key.m_bodyStart + key.m_bodyLength),
-                                  Readable(BODY_COLOUR));
+                                  BODY_COLOUR);
         for (const CQNParsedFieldInfo* field : parsed.m_fields) {
             // A damaged result may point outside the message; only what lies inside is marked.
             const long start = std::clamp<long>(field->m_start, 0, length);
@@ -103,7 +95,7 @@ void CQNDBMessageView::ShowRecord()
             span->m_label = field->m_name;
             span->m_label2 = field->m_name;
             m_spans.Add(std::move(span));
-            SetRichEditRangeColor(*this, start, end, Readable(ANSWER_COLOUR));
+            SetRichEditRangeColor(*this, start, end, ANSWER_COLOUR);
         }
     }
     QTextCursor caret = textCursor();

@@ -9,8 +9,6 @@
 
 #include <QTextEdit>
 
-#include <cstdint>
-
 class CQNPaneDB;
 
 class CQNDBMessageView : public QTextEdit
@@ -32,8 +30,6 @@ private:
     void ShowRecord();
     void SelectField();
     void OnCaretMoved();
-    // The colour as the theme can show it: the dark text of a light page becomes light on a dark one.
-    std::uint32_t Readable(std::uint32_t colour) const;
 
     CQNPaneDB& m_pane;
     CKSArray<CMessageSpan> m_spans;

@@ -42,6 +42,9 @@ constexpr int ROW_PIXELS = 20;
 constexpr double NARROW_CHAR_WIDTH = 5.5;
 constexpr int DATE_PADDING = 12;
 constexpr int UNDESCRIBED_COLUMN_PIXELS = 80;
+// The cells' colours (age, errors, the sorted column) are chosen for a light sheet, which stays light under any
+// theme, also one that the application's style sheet sets.
+constexpr const char* SHEET_STYLE = "QTableView { background-color: #FFFFFF; color: #000000; }";
 
 } // namespace
 
@@ -52,6 +55,7 @@ CQNDBView::CQNDBView(CQNPaneDB& pane, CQNDBGridModel& model, QWidget* parent)
     m_header->m_onStatus = [this](const std::string& text) { m_pane.SetStatusText(text); };
     setHorizontalHeader(m_header);
     setModel(&model);
+    setStyleSheet(SHEET_STYLE);
     setItemDelegate(new CQNDBCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

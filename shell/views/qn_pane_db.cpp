@@ -17,12 +17,12 @@
 #include "shell/views/db_view.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyle>
 
 namespace {
 
@@ -53,13 +53,14 @@ constexpr ToolBarButtonEntry RECORD_BUTTONS[] = {
 const struct
 {
     int command;
-    QStyle::StandardPixmap icon;
+    const char* icon;
+    const char* prompt;
     const char* tip;
 } RECORD_BUTTON_LOOKS[] = {
-    {ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward, "First Record"},
-    {ID_RECORD_PREV, QStyle::SP_MediaSeekBackward, "Previous Record"},
-    {ID_RECORD_NEXT, QStyle::SP_MediaSeekForward, "Next Record"},
-    {ID_RECORD_LAST, QStyle::SP_MediaSkipForward, "Last Record"},
+    {ID_RECORD_FIRST, ":/icons/record_first.svg", "Move to first record", "First Record"},
+    {ID_RECORD_PREV, ":/icons/record_previous.svg", "Move to previous record", "Previous Record"},
+    {ID_RECORD_NEXT, ":/icons/record_next.svg", "Move to next record", "Next Record"},
+    {ID_RECORD_LAST, ":/icons/record_last.svg", "Move to final record", "Last Record"},
 };
 
 constexpr int RECORD_LABEL_WIDTH = 124;
@@ -79,7 +80,7 @@ constexpr int FILTER_MIN_WIDTH = 110;
 // The bottom row splits one third to two thirds between the field list and the message.
 constexpr int FIELD_LIST_SHARE = 1;
 constexpr int MESSAGE_SHARE = 2;
-constexpr int HELP_CONTEXT = 186;
+constexpr int HELP_ID = 186;
 
 } // namespace
 
@@ -115,7 +116,7 @@ bool CQNPaneDB::Create()
     // So that the first selection seeks.
     m_dataSet.m_e_Id = -1;
     m_reminders = static_cast<CPrefsReminder*>(data.GetSettings(PREFS_REMINDER));
-    SetHelpId(*this, HELP_CONTEXT);
+    SetHelpId(*this, HELP_ID);
 
     m_model = std::make_unique<CQNDBGridModel>(m_gridSet, m_dataSet, data);
     BuildDialogBar();
@@ -166,8 +167,9 @@ void CQNPaneDB::BuildDialogBar()
     m_recordBar->setIconSize(QSize(RECORD_ICON_PIXELS, RECORD_ICON_PIXELS));
     for (const auto& look : RECORD_BUTTON_LOOKS) {
         QAction* action = m_recordBar->ActionFor(look.command);
-        action->setIcon(style()->standardIcon(look.icon));
+        action->setIcon(QIcon(QString::fromLatin1(look.icon)));
         action->setToolTip(QString::fromLatin1(look.tip));
+        action->setStatusTip(QString::fromLatin1(look.prompt));
         connect(action, &QAction::triggered, this,
                 [this, command = look.command] { ActiveGrid().MoveRecord(command); });
     }
@@ -182,9 +184,8 @@ void CQNPaneDB::BuildDialogBar()
     counterFont.setStyleHint(QFont::SansSerif);
     counterFont.setPixelSize(COUNTER_FONT_PIXELS * logicalDpiY() / 96);
     m_counter->setFont(counterFont);
-    QPalette white = m_counter->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    m_counter->setPalette(white);
+    // Its own sheet, so that an application style sheet cannot paint another background behind it.
+    m_counter->setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; background-color: #808080; }"));
     m_counter->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     QFont captionFont = counterFont;
     captionFont.setPixelSize(CAPTION_FONT_PIXELS * logicalDpiY() / 96);
@@ -348,7 +349,11 @@ void CQNPaneDB::OnExecuteQuery()
     CQNDoc& data = Document().m_qnDoc;
     if (!m_gridSet.IsOpen() && !data.OpenQuery(&m_gridSet, QUERY_ALL))
         return;
+    const long shown = m_dataSet.m_e_Id;
     m_model->ApplyFilter(FromQString(m_expression->text()));
+    // The same first record as before selects nothing new, yet a cycle may have changed it since it was read.
+    if (shown > 0 && m_dataSet.m_e_Id == shown)
+        ReloadRecord();
     UpdateRecordCounter();
 }
 

@@ -6,6 +6,8 @@
 #include "shell/app/quorin_app.h"
 #include "shell/views/print_text.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QMouseEvent>
 
 namespace {
@@ -16,6 +18,17 @@ constexpr const char* PAGE_STYLE = "QTextEdit { background-color: #FFFFFF; color
 
 } // namespace
 
+void SetMessagePage(QTextEdit& view)
+{
+    QFont face(FIXED_FACE);
+    face.setStyleHint(QFont::TypeWriter);
+    face.setFixedPitch(true);
+    view.document()->setDefaultFont(face);
+    // The pieces are drawn in fixed colours chosen for a light page; the page stays light under any theme, also
+    // one that the application's style sheet sets.
+    view.setStyleSheet(PAGE_STYLE);
+}
+
 CQNRichPreview::CQNRichPreview(CQuorinDoc& owner, QWidget* parent) : QTextEdit(parent), m_document(owner)
 {
     setReadOnly(true);
@@ -25,14 +38,7 @@ CQNRichPreview::CQNRichPreview(CQuorinDoc& owner, QWidget* parent) : QTextEdit(p
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
 
-    QFont face(FIXED_FACE);
-    face.setStyleHint(QFont::TypeWriter);
-    face.setFixedPitch(true);
-    document()->setDefaultFont(face);
-
-    // The pieces are drawn in fixed colours chosen for a light page; the page stays light under any theme, also
-    // one that the application's style sheet sets.
-    setStyleSheet(PAGE_STYLE);
+    SetMessagePage(*this);
     ApplyTextSize();
 }
 
@@ -75,6 +81,9 @@ bool CQNRichPreview::OnCommand(int id)
     case ID_EDIT_COPY:
         copy();
         return true;
+    case ID_EDIT_FIND:
+        OnFind();
+        return true;
     case ID_FILE_PRINT:
         PrintWithDialog(*document(), this);
         return true;
@@ -102,6 +111,9 @@ bool CQNRichPreview::OnUpdateCommand(int id, CCommandState& state)
     case ID_EDIT_UNDO:
         state.m_bEnabled = false;
         return true;
+    case ID_EDIT_FIND:
+        state.m_bEnabled = !document()->isEmpty();
+        return true;
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
     case ID_FILE_PRINT_SETUP:
@@ -109,4 +121,23 @@ bool CQNRichPreview::OnUpdateCommand(int id, CCommandState& state)
     default:
         return false;
     }
+}
+
+void CQNRichPreview::OnFind()
+{
+    bool accepted = false;
+    const QString wanted =
+        QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"), QLineEdit::Normal,
+                              m_lastFind.isEmpty() ? textCursor().selectedText() : m_lastFind, &accepted);
+    if (!accepted || wanted.isEmpty())
+        return;
+    m_lastFind = wanted;
+    // From the caret on, then once more from the top; a text that is nowhere only beeps.
+    if (find(wanted))
+        return;
+    QTextCursor top = textCursor();
+    top.movePosition(QTextCursor::Start);
+    setTextCursor(top);
+    if (!find(wanted))
+        QApplication::beep();
 }

@@ -2,7 +2,7 @@
 // The read-only rich-text view that shows composed messages: a fixed-width face at the program's text size,
 // dark text on a paper-white page whatever the desktop's theme, so that the pieces keep their colours. A view
 // may record labelled spans of its text; while the mouse is over a span the form window's status bar names
-// it. Being read-only it takes no paste and no drop; it copies, prints and shows its print preview.
+// it. Being read-only it takes no paste and no drop; it finds, copies, prints and shows its print preview.
 
 #include "engine/processing/message_composer.h"
 #include "foundation/ks_array.h"
@@ -13,6 +13,10 @@
 #include <string>
 
 class CQuorinDoc;
+
+// Gives the view the fixed-width face in which composed messages line up, as in a plain mail reader, on a
+// paper-white page whatever the theme, so that the pieces' fixed colours stay readable.
+void SetMessagePage(QTextEdit& view);
 
 class CQNRichPreview : public QTextEdit, public CCommandTarget
 {
@@ -38,6 +42,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Asks for a text and selects its next place after the caret, going round to the top once.
+    void OnFind();
+
     CQuorinDoc& m_document;
     CKSArray<CMessageSpan> m_spans;
+    QString m_lastFind;
 };

@@ -165,7 +165,7 @@ void CDesktopJourney::PublishByFtp(const std::string& folder, const std::string&
         return;
     // The local path is read-only: it is chosen with "Browse...", which warns about uploading a whole folder.
     PressKeys({"Tab", "Tab", "space"});
-    ChooseFile("Find Directory", folder);
+    ChooseFile("Current Selection", folder);
     AnswerBox();
     Front("^FTP Session$");
     // From "Browse..." to the server, name, password and directory.

@@ -1,5 +1,7 @@
 #include "tests/shell/monitor/monitor_fixture.h"
 
+#include "shell/app/help_viewer.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -64,6 +66,9 @@ TEST_F(MonitorView, FieldsEditThePollSettingsAndEnableEachOther)
     EXPECT_EQ(m_app.m_pollSettings.m_readFlags, READ_UNREAD_MESSAGES);
     EXPECT_TRUE(Enabled(monitor, "1225"));
     EXPECT_FALSE(Enabled(monitor, "1214"));
+
+    // F1 anywhere in the monitor, the event list too, opens the monitor's topic.
+    EXPECT_EQ(CHelpViewer::TopicOf(WindowHelpContext(monitor.findChild<QWidget*>("1205"))), "mail_and_processing.md");
 }
 
 TEST_F(MonitorView, RunSaysWhyItHasNothingToDo)

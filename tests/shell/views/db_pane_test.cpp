@@ -3,6 +3,7 @@
 #include "foundation/serialization.h"
 #include "foundation/ui/table_combo_box.h"
 #include "shell/app/commands.h"
+#include "shell/app/help_viewer.h"
 #include "shell/views/db_field_list_view.h"
 #include "shell/views/db_grid_model.h"
 #include "shell/views/db_message_view.h"
@@ -363,6 +364,23 @@ TEST_F(DataPane, FiltersAndExpressionsOnlyRead)
     CDaoRecordset all(&m_data.m_document.m_qnDoc.m_database);
     all.Open(DAO_OPEN_DYNASET, "SELECT * FROM data");
     EXPECT_EQ(all.GetRecordCount(), 2) << "no expression wrote to the table";
+}
+
+TEST_F(DataPane, RequeryShowsWhatACycleChangedInTheSelectedRecord)
+{
+    const long id = m_data.AddRecipient("ann@example.com");
+    CQNPaneDB& pane = m_data.OpenPane();
+    ASSERT_EQ(pane.DataSet().m_e_Id, id);
+    m_data.Execute("UPDATE data SET e_CntSent = 1 WHERE e_Id = " + std::to_string(id));
+
+    QTest::mouseClick(pane.findChild<QPushButton*>(QString::number(IDC_EXECUTE)), Qt::LeftButton);
+    QTreeWidgetItem* sent = pane.FieldList().ItemOfField("e_CntSent");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->text(CQNDBFieldListView::COLUMN_VALUE), "1") << "the same first record is read again";
+
+    // F1 in any of the pane's views opens the pane's topic.
+    for (QWidget* view : std::initializer_list<QWidget*>{&Grid(), &pane.FieldList(), &pane.MessageView()})
+        EXPECT_EQ(CHelpViewer::TopicOf(WindowHelpContext(view)), "data_pane.md") << view->objectName().toStdString();
 }
 
 TEST_F(DataPane, AClickOnATitleSortsAndMemoColumnsRefuse)

@@ -22,9 +22,11 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -300,3 +302,29 @@ TEST_F(PreviewPane, TheRenderedWebFormDrawsEachControl)
 } // namespace
 
 #include "preview_pane_test.moc"
+
+TEST_F(PreviewPane, FindSelectsTheNextPlaceAndGoesRoundToTheTopOnce)
+{
+    CQNEmailPreview& view = View();
+    const QString text = view.toPlainText();
+    const QString wanted = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).value(1);
+    ASSERT_FALSE(wanted.isEmpty());
+    QTextCursor end = view.textCursor();
+    end.movePosition(QTextCursor::End);
+    view.setTextCursor(end);
+
+    CCommandState state;
+    ASSERT_TRUE(view.OnUpdateCommand(ID_EDIT_FIND, state));
+    EXPECT_TRUE(state.m_bEnabled) << "a read-only preview still finds";
+    QTimer::singleShot(0, [&] {
+        auto* field =
+            QApplication::activeModalWidget() ? QApplication::activeModalWidget()->findChild<QLineEdit*>() : nullptr;
+        if (!field)
+            return;
+        field->setText(wanted);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_TRUE(view.OnCommand(ID_EDIT_FIND));
+    EXPECT_EQ(view.textCursor().selectedText(), wanted);
+    EXPECT_EQ(view.textCursor().selectionStart(), text.indexOf(wanted)) << "from the end it went round to the top";
+}
