@@ -33,7 +33,6 @@ constexpr Command COMMANDS[] = {
     {ID_DEFAULT_SETTINGS, "Default Settings...", "", "Edit the settings that new forms start with", "Default Settings",
      "settings"},
     // View
-    {ID_VIEW_TOOLBAR, "&Toolbar", "", "Show or hide the tool bar", "", ""},
     {ID_VIEW_STATUS_BAR, "&Status Bar", "", "Show or hide the status bar", "", ""},
     {ID_TEXT_SIZE_50, "50%", "", "Show the form's text small", "", ""},
     {ID_TEXT_SIZE_100, "100%", "", "Show the form's text at its normal size", "", ""},
@@ -79,7 +78,6 @@ constexpr MenuRow NO_DOCUMENT_MENU[] = {
     {MENU, 0, "&Edit"},
     {ITEM, ID_DEFAULT_SETTINGS},
     {MENU, 0, "&View"},
-    {ITEM, ID_VIEW_TOOLBAR},
     {ITEM, ID_VIEW_STATUS_BAR},
     {MENU, 0, "&Help"},
     {ITEM, ID_HELP_FINDER},
@@ -129,7 +127,6 @@ constexpr MenuRow FORM_MENU[] = {
     {SEPARATOR},
     {ITEM, ID_DEFAULT_SETTINGS},
     {MENU, 0, "&View"},
-    {ITEM, ID_VIEW_TOOLBAR},
     {ITEM, ID_VIEW_STATUS_BAR},
     {SEPARATOR},
     {SUBMENU, 0, "Text Size"},
@@ -167,25 +164,6 @@ constexpr MenuRow FORM_MENU[] = {
     {ITEM, ID_APP_ABOUT},
 };
 
-constexpr int TOOL_BAR[] = {
-    ID_FILE_NEW,
-    ID_FILE_OPEN,
-    ID_FILE_SAVE,
-    0,
-    ID_EDIT_CUT,
-    ID_EDIT_COPY,
-    ID_EDIT_PASTE,
-    0,
-    ID_FILE_PRINT,
-    0,
-    ID_MAIL_AND_PROCESSING,
-    ID_PUBLISH_FTP_DIRECTORY,
-    ID_DEFAULT_SETTINGS,
-    0,
-    ID_APP_ABOUT,
-    ID_CONTEXT_HELP,
-};
-
 } // namespace
 
 std::span<const Command> Commands()
@@ -208,9 +186,4 @@ std::span<const MenuRow> NoDocumentMenu()
 std::span<const MenuRow> FormMenu()
 {
     return FORM_MENU;
-}
-
-std::span<const int> ToolBarCommands()
-{
-    return TOOL_BAR;
 }

@@ -53,7 +53,6 @@ enum CommandId : int
     ID_HELP_FINDER = 57667,
     ID_CONTEXT_HELP = 57669,
     ID_HELP = 57670,
-    ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
 };
 
@@ -105,5 +104,3 @@ struct MenuRow
 std::span<const MenuRow> NoDocumentMenu();
 // The menus while a form window is active.
 std::span<const MenuRow> FormMenu();
-// The tool bar; 0 is a separator.
-std::span<const int> ToolBarCommands();

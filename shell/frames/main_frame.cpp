@@ -22,7 +22,6 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
-#include <QToolBar>
 
 namespace {
 
@@ -78,7 +77,6 @@ CMainFrame::CMainFrame(CQuorinApp& app) : m_app(app), m_mdiArea(new QMdiArea)
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
     CreateActions();
-    CreateToolBar();
     m_noDocumentMenus = CreateMenus(NoDocumentMenu());
     m_formMenus = CreateMenus(FormMenu());
     ShowMenu(false);
@@ -127,22 +125,8 @@ void CMainFrame::CreateActions()
         addAction(action);
         m_actions[id] = action;
     }
-    for (int id :
-         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_TEXT_SIZE_50, ID_TEXT_SIZE_100, ID_TEXT_SIZE_150, ID_TEXT_SIZE_200})
+    for (int id : {ID_VIEW_STATUS_BAR, ID_TEXT_SIZE_50, ID_TEXT_SIZE_100, ID_TEXT_SIZE_150, ID_TEXT_SIZE_200})
         m_actions[id]->setCheckable(true);
-}
-
-void CMainFrame::CreateToolBar()
-{
-    m_toolBar = addToolBar("Toolbar");
-    m_toolBar->setObjectName(QString::number(ID_VIEW_TOOLBAR));
-    m_toolBar->setMovable(false);
-    for (int id : ToolBarCommands()) {
-        if (id == 0)
-            m_toolBar->addSeparator();
-        else
-            m_toolBar->addAction(Action(id));
-    }
 }
 
 std::vector<QMenu*> CMainFrame::CreateMenus(std::span<const MenuRow> rows)
@@ -280,7 +264,6 @@ bool CMainFrame::CanHandle(int id) const
     case ID_CHECK_FOR_CURRENT_VERSION:
     case ID_SUPPORT:
     case ID_DUMP_DOCUMENTS:
-    case ID_VIEW_TOOLBAR:
     case ID_VIEW_STATUS_BAR:
         return true;
     default:
@@ -304,7 +287,6 @@ void CMainFrame::UpdateCommandStates()
         action->setEnabled(CanHandle(command.id));
         action->setText(QString::fromUtf8(command.text));
     }
-    m_actions[ID_VIEW_TOOLBAR]->setChecked(m_toolBar->isVisibleTo(this));
     m_actions[ID_VIEW_STATUS_BAR]->setChecked(statusBar()->isVisibleTo(this));
     for (int id = ID_TEXT_SIZE_50; id <= ID_TEXT_SIZE_200; ++id)
         m_actions[id]->setChecked(m_app.IsTextSizeChecked(id));
@@ -369,9 +351,6 @@ bool CMainFrame::HandleCommand(int id)
         return true;
     case ID_CONTEXT_HELP:
         OnContextHelp();
-        return true;
-    case ID_VIEW_TOOLBAR:
-        m_toolBar->setVisible(!m_toolBar->isVisibleTo(this));
         return true;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisibleTo(this));

@@ -16,7 +16,6 @@ class CQuorinApp;
 class CCommandTarget;
 class QMdiArea;
 class QMenu;
-class QToolBar;
 
 class CMainFrame : public QMainWindow
 {
@@ -57,7 +56,6 @@ private:
     };
 
     void CreateActions();
-    void CreateToolBar();
     std::vector<QMenu*> CreateMenus(std::span<const MenuRow> rows);
     void ShowMenu(bool formMenu);
     void RebuildList(ListSlot& slot);
@@ -70,7 +68,6 @@ private:
 
     CQuorinApp& m_app;
     QMdiArea* m_mdiArea;
-    QToolBar* m_toolBar = nullptr;
     std::map<int, QAction*> m_actions;
     std::vector<QMenu*> m_noDocumentMenus;
     std::vector<QMenu*> m_formMenus;

@@ -136,12 +136,6 @@ TEST(Commands, EveryCommandHasItsTextsAndAHelpTopic)
             }
         }
     }
-    for (int id : ToolBarCommands())
-        if (id != 0) {
-            ASSERT_NE(FindCommand(id), nullptr) << id;
-            EXPECT_STRNE(FindCommand(id)->tip, "") << id;
-            EXPECT_TRUE(QFile::exists(QString(":/icons/%1.svg").arg(FindCommand(id)->icon))) << id;
-        }
 }
 
 TEST_F(MainFrame, ShowsTheFormMenuWhileAFormWindowIsActive)
