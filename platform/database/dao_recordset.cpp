@@ -591,7 +591,7 @@ int CDaoRecordset::FieldIndex(std::string_view name) const
 {
     const std::string_view wanted = Unbracketed(name);
     for (std::size_t i = 0; i < m_columns.size(); ++i)
-        if (SameName(m_columns[i].info.m_strName, wanted))
+        if (EqualIgnoringCase(m_columns[i].info.m_strName, wanted))
             return static_cast<int>(i);
     throw CDaoException(DAO_ERROR_ITEM_NOT_FOUND, Sprintf("The record set has no field '%s'.", wanted));
 }

@@ -35,17 +35,6 @@ bool IsNamePart(unsigned char c)
     throw CDaoException(DAO_ERROR_SYNTAX, Sprintf("Syntax error (%s) in the query text '%s'.", why, text));
 }
 
-std::string Quoted(std::string_view name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string StringLiteral(std::string_view text)
 {
     std::string out = "'";
@@ -131,6 +120,17 @@ bool OneOf(const std::array<const char*, N>& words, std::string_view word)
 }
 
 } // namespace
+
+std::string QuoteName(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
 
 std::optional<std::string> JetDateToStored(std::string_view text)
 {
@@ -309,7 +309,7 @@ std::string CJetStatement::TranslateRange(std::size_t begin, std::size_t end, co
         out += token.lead;
         switch (token.kind) {
         case BRACKETED:
-            out += Quoted(token.text);
+            out += QuoteName(token.text);
             break;
         case STRING:
             if (i > begin && m_tokens[i - 1].kind == NAME && Lower(m_tokens[i - 1].text) == "like")
@@ -350,7 +350,7 @@ std::string CJetStatement::TranslateRange(std::size_t begin, std::size_t end, co
                          (m_tokens[i + 2].text == ")" || m_tokens[i + 2].text == ",")) ||
                         (m_tokens[i + 2].kind == NAME && OneOf(NOT_ENDS, Lower(m_tokens[i + 2].text))))) {
                 // Comparing with 0 lets an index serve the test, where NOT would read the whole table.
-                const std::string column = Quoted(m_tokens[i + 1].text);
+                const std::string column = QuoteName(m_tokens[i + 1].text);
                 if (booleans.at(Lower(m_tokens[i + 1].text)))
                     out += column + "=0";
                 else
