@@ -86,10 +86,9 @@ void CMailService_MAPI32::LogOn(QWidget* parent, CMailSettings& settings, bool s
         if (!profile) {
             code = cancelled ? MAPI_USER_ABORT : MAPI_LOGIN_FAILURE;
         } else {
-            auto session = std::make_unique<CLocalMailbox>();
-            session->Open(*profile, downloadNewMail);
-            m_walk = readFlags == READ_UNREAD_MESSAGES ? session->ListUnread() : session->List();
-            m_session = std::move(session);
+            OpenedMailbox opened = OpenInbox(*profile, downloadNewMail, readFlags);
+            m_walk = std::move(opened.messages);
+            m_session = std::move(opened.session);
         }
     } catch (const CMailSystemError& error) {
         code = MapiCodeOf(error);
