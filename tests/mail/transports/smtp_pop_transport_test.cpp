@@ -74,6 +74,22 @@ protected:
         }
         return "no error";
     }
+    // The error that sending the message throws.
+    static std::string SendError(CMailService_SMTPPOP& service, CMailMessage& message)
+    {
+        try {
+            service.SendMessage(message, false);
+        } catch (const CKSException& e) {
+            return e.m_message;
+        }
+        return "no error";
+    }
+    static std::string SendError(CMailService_SMTPPOP& service, const std::string& recipient)
+    {
+        CMailMessage message;
+        message.m_recipient = recipient;
+        return SendError(service, message);
+    }
 
     CTempHome m_home;
 };
@@ -289,16 +305,8 @@ TEST_F(SmtpPopSending, ARefusedRecipientFailsOnlyItsMessage)
     // Refusals that concern the session still end the mailing.
     const std::string recipientError = "Error: An error was reported in response to a recipient address. The SMTP "
                                        "server may refuse to handle mail for unknown recipients while sending";
-    for (const char* recipient : {"far@example.net", "later@example.org"}) {
-        CMailMessage message;
-        message.m_recipient = recipient;
-        try {
-            service.SendMessage(message, false);
-            ADD_FAILURE() << recipient;
-        } catch (const CKSException& e) {
-            EXPECT_EQ(e.m_message, recipientError) << recipient;
-        }
-    }
+    for (const char* recipient : {"far@example.net", "later@example.org"})
+        EXPECT_EQ(SendError(service, recipient), recipientError) << recipient;
 }
 
 TEST_F(SmtpPopSending, AMissingAttachmentOrServerFailsTheSend)
@@ -311,12 +319,7 @@ TEST_F(SmtpPopSending, AMissingAttachmentOrServerFailsTheSend)
     message.m_recipient = "carl@example.org";
     ASSERT_TRUE(message.AddAttachmentFromText("x", "form.htm", -1));
     std::remove(message.GetAttachment(0)->m_path.c_str());
-    try {
-        service.SendMessage(message, false);
-        ADD_FAILURE();
-    } catch (const CKSException& e) {
-        EXPECT_EQ(e.m_message, "Error: Failure opening file while adding attachment");
-    }
+    EXPECT_EQ(SendError(service, message), "Error: Failure opening file while adding attachment");
     EXPECT_TRUE(smtp.Received().empty());
 
     CShortTimeout timeout(std::chrono::milliseconds(1500));
@@ -325,15 +328,9 @@ TEST_F(SmtpPopSending, AMissingAttachmentOrServerFailsTheSend)
         CMailSettings unreachable = Settings(m_pop->Address(), server);
         CMailService_SMTPPOP other;
         other.LogOn(nullptr, unreachable, false, true, 3);
-        CMailMessage plain;
-        plain.m_recipient = "carl@example.org";
-        try {
-            other.SendMessage(plain, false);
-            ADD_FAILURE() << server;
-        } catch (const CKSException& e) {
-            EXPECT_EQ(e.m_message, "Error: There was an error connecting to the SMTP mail server while sending")
-                << server;
-        }
+        EXPECT_EQ(SendError(other, "carl@example.org"),
+                  "Error: There was an error connecting to the SMTP mail server while sending")
+            << server;
     }
 }
 
@@ -359,10 +356,6 @@ TEST_F(SmtpPopSending, LogsInOverTlsWhenTheServerDemandsIt)
     EXPECT_EQ(log.find("AGFubgBzZWNyZXQ="), std::string::npos);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(SmtpPopSending, ARefusedLoginEndsTheMailing)
 {
     CSmtpServer smtp(m_home.Path(),
@@ -373,22 +366,12 @@ TEST_F(SmtpPopSending, ARefusedLoginEndsTheMailing)
     {
         CMailService_SMTPPOP service;
         service.LogOn(nullptr, settings, false, true, 3);
-        CMailMessage message;
-        message.m_recipient = "carl@example.org";
-        try {
-            service.SendMessage(message, false);
-            ADD_FAILURE();
-        } catch (const CKSException& e) {
-            EXPECT_EQ(e.m_message, "Error: There was a problem initiating the conversation with the mail server. "
-                                   "Ensure the setting of the Domain property is correct while sending");
-        }
+        EXPECT_EQ(SendError(service, "carl@example.org"),
+                  "Error: There was a problem initiating the conversation with the mail server. Ensure the setting "
+                  "of the Domain property is correct while sending");
     }
     EXPECT_TRUE(smtp.Received().empty());
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(SmtpPop, AMessageThatCannotBeDecodedDoesNotBlockTheOthers)
 {
@@ -419,20 +402,10 @@ TEST_F(SmtpPopSending, AnUntrustedCertificateIsAConnectFailure)
     CMailSettings settings = Settings(m_pop->Address(), smtp.Address());
     CMailService_SMTPPOP service;
     service.LogOn(nullptr, settings, false, true, 3);
-    CMailMessage message;
-    message.m_recipient = "carl@example.org";
-    try {
-        service.SendMessage(message, false);
-        ADD_FAILURE();
-    } catch (const CKSException& e) {
-        EXPECT_EQ(e.m_message, "Error: There was an error connecting to the SMTP mail server while sending");
-    }
+    EXPECT_EQ(SendError(service, "carl@example.org"),
+              "Error: There was an error connecting to the SMTP mail server while sending");
     EXPECT_TRUE(smtp.Received().empty());
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(SmtpPopSending, SendsOverTlsFromTheStart)
 {
@@ -449,10 +422,6 @@ TEST_F(SmtpPopSending, SendsOverTlsFromTheStart)
     ASSERT_EQ(smtp.Received().size(), 1u);
     EXPECT_EQ(ParseMailWithPython(smtp.Received()[0].content, m_home.Path()).headers.at("Subject"), "Secure");
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(SmtpPop, ALostCommitIsReportedByLogOffButNeverByTheDestructor)
 {
