@@ -63,13 +63,6 @@ bool RemoveFile(const std::string& path, bool report)
     return Fail(errno, path, report);
 }
 
-bool RenameFile(const std::string& oldPath, const std::string& newPath, bool report)
-{
-    if (std::rename(oldPath.c_str(), newPath.c_str()) == 0)
-        return true;
-    return Fail(errno, oldPath, report);
-}
-
 bool WriteBufferFile(const std::string& path, std::span<const std::uint8_t> bytes, bool report)
 {
     const CFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));

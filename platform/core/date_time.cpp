@@ -131,22 +131,6 @@ std::optional<CDateTime::Parts> CDateTime::Split() const
     return parts;
 }
 
-std::time_t CDateTime::ToTimeT() const
-{
-    const auto parts = Split();
-    if (!parts)
-        return static_cast<std::time_t>(-1);
-    std::tm local{};
-    local.tm_year = parts->year - 1900;
-    local.tm_mon = parts->month - 1;
-    local.tm_mday = parts->day;
-    local.tm_hour = parts->hour;
-    local.tm_min = parts->minute;
-    local.tm_sec = parts->second;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 std::string CDateTime::Format(const char* format) const
 {
     const auto parts = Split();

@@ -146,7 +146,6 @@ void CDaoDatabase::Execute(const std::string& sql)
     CStatementUse use(connection, connection.Translate(statement));
     while (use.Step()) {
     }
-    m_recordsAffected = connection.Changes();
 }
 
 void CDaoDatabase::BeginTrans()

@@ -959,8 +959,3 @@ void CDaoRecordset::SetFieldValue(std::string_view name, const CVariant& value)
     }
     m_pending[index] = value;
 }
-
-void CDaoRecordset::SetFieldValueNull(std::string_view name)
-{
-    SetFieldValue(name, CVariant::MakeNull());
-}
