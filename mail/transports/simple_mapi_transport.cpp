@@ -17,6 +17,7 @@ constexpr unsigned long MAPI_LOGIN_FAILURE = 3;
 constexpr unsigned long MAPI_ATTACHMENT_NOT_FOUND = 11;
 constexpr unsigned long MAPI_UNKNOWN_RECIPIENT = 14;
 constexpr unsigned long MAPI_INVALID_MESSAGE = 17;
+constexpr unsigned long MAPI_INVALID_SESSION = 19;
 constexpr unsigned long MAPI_AMBIGUOUS_RECIPIENT = 21;
 
 unsigned long MapiCodeOf(const CMailSystemError& error)
@@ -110,7 +111,7 @@ bool CMailService_MAPI32::FindNextMessage()
         return true;
     }
     if (!m_session)
-        CheckMapiResult(19);
+        CheckMapiResult(MAPI_INVALID_SESSION);
     if (m_position + 1 >= static_cast<std::ptrdiff_t>(m_walk.size()))
         return false;
     m_currentId = m_walk[++m_position];
@@ -173,7 +174,7 @@ bool CMailService_MAPI32::SendMessage(CMailMessage& message, bool interactive)
 {
     CMailService::SendMessage(message, interactive);
     if (!m_session)
-        CheckMapiResult(19, "Sending message.");
+        CheckMapiResult(MAPI_INVALID_SESSION, "Sending message.");
     Lower(message.m_recipient);
     const std::string& recipient = message.m_recipient;
     AddressEntry resolved;
@@ -223,7 +224,7 @@ void CMailService_MAPI32::GetAddressBook(std::vector<std::string>& addresses)
 {
     CMailService::GetAddressBook(addresses);
     if (!m_session)
-        CheckMapiResult(19);
+        CheckMapiResult(MAPI_INVALID_SESSION);
     CMailDialogs* dialogs = GetMailDialogs();
     const auto chosen = dialogs ? dialogs->ChooseAddresses(m_parent, m_session->AddressBook()) : std::nullopt;
     if (!chosen)
