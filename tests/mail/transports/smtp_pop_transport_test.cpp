@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "platform/core/temp_folder.h"
 #include "platform/mail/mail_server.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/temp_home.h"
 
@@ -10,7 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -19,14 +19,6 @@ std::string Mail(const std::string& subject, const std::string& body, const std:
 {
     return "From: Bob Stone <" + from + ">\r\nTo: ann@example.org\r\nSubject: " + subject + "\r\nMessage-ID: <" +
            subject + "@example.org>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
 }
 
 // Sets SSL_CERT_FILE for the lifetime of a test.
@@ -143,7 +135,7 @@ TEST_F(SmtpPop, ReadsTheMailboxInOrderAndDeletesAtLogOff)
     EXPECT_NE(left[0].find("Subject: two"), std::string::npos);
 
     // The logs are private and hold no password.
-    const std::string log = ReadFile(PrivateTempFolder() + "POP.txt");
+    const std::string log = FileText(PrivateTempFolder() + "POP.txt");
     EXPECT_NE(log.find("RETR 1"), std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos);
     EXPECT_EQ(log.find("c2VjcmV0"), std::string::npos);         // "secret" in base64
@@ -212,7 +204,7 @@ TEST_F(SmtpPop, ReadsOverTlsFromTheStartAndAfterStls)
         ASSERT_TRUE(service.ReceiveMessage(message, true)) << address;
         EXPECT_EQ(message.m_subject, "secure");
     }
-    EXPECT_EQ(ReadFile(PrivateTempFolder() + "POP.txt").find("secret"), std::string::npos);
+    EXPECT_EQ(FileText(PrivateTempFolder() + "POP.txt").find("secret"), std::string::npos);
 }
 
 class SmtpPopSending : public SmtpPop
@@ -349,7 +341,7 @@ TEST_F(SmtpPopSending, LogsInOverTlsWhenTheServerDemandsIt)
         ASSERT_TRUE(service.SendMessage(message, false));
         ASSERT_EQ(smtp.Received().size(), 1u);
     }
-    const std::string log = ReadFile(PrivateTempFolder() + "SMTP.txt");
+    const std::string log = FileText(PrivateTempFolder() + "SMTP.txt");
     EXPECT_NE(log.find("AUTH"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos);
     EXPECT_EQ(log.find("c2VjcmV0"), std::string::npos);
