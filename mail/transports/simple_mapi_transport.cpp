@@ -3,10 +3,8 @@
 #include "foundation/email_address.h"
 #include "foundation/errors.h"
 #include "mail/local_mail_face.h"
+#include "platform/core/ascii_case.h"
 #include "platform/core/format.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -34,11 +32,6 @@ unsigned long MapiCodeOf(const CMailSystemError& error)
         break;
     }
     return MAPI_FAILURE;
-}
-
-void Lower(std::string& text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
 }
 
 } // namespace
@@ -149,7 +142,7 @@ bool CMailService_MAPI32::ReceiveMessage(CMailMessage& message, bool withAttachm
     message.m_receiptRequested = mail.receiptRequested ? 1 : 0;
     if (withAttachments)
         AddReceivedAttachments(message, mail.attachments);
-    Lower(message.m_sender);
+    message.m_sender = LowerAscii(message.m_sender);
     return true;
 }
 
@@ -175,7 +168,7 @@ bool CMailService_MAPI32::SendMessage(CMailMessage& message, bool interactive)
     CMailService::SendMessage(message, interactive);
     if (!m_session)
         CheckMapiResult(MAPI_INVALID_SESSION, "Sending message.");
-    Lower(message.m_recipient);
+    message.m_recipient = LowerAscii(message.m_recipient);
     const std::string& recipient = message.m_recipient;
     AddressEntry resolved;
     if (!recipient.empty() && !HasAddressTypePrefix(recipient)) {

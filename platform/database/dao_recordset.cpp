@@ -64,10 +64,7 @@ JetBooleans BooleansOfTable(const CTableSchema& table)
     for (const CDaoFieldInfo& field : table.fields) {
         if (field.m_nType != DAO_BOOLEAN)
             continue;
-        std::string name = field.m_strName;
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        booleans.emplace(name, field.m_bRequired);
+        booleans.emplace(LowerAscii(field.m_strName), field.m_bRequired);
     }
     return booleans;
 }

@@ -1,5 +1,6 @@
 #include "platform/database/sqlite_connection.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/format.h"
@@ -24,14 +25,6 @@ constexpr int BUSY_TIMEOUT_MS = 3000;
 // stay in memory between the reads.
 constexpr int CACHE_KIB = 32768;
 constexpr std::size_t STATEMENT_CACHE_SIZE = 64;
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 std::string Upper(std::string_view text)
 {
@@ -491,7 +484,7 @@ std::shared_ptr<const CTableSchema> CSqliteConnection::FindTable(std::string_vie
         m_tables.clear();
         m_schemaVersion = version;
     }
-    const std::string key = Lower(name);
+    const std::string key = LowerAscii(name);
     if (auto found = m_tables.find(key); found != m_tables.end())
         return found->second;
     auto table = LoadTable(name);
@@ -588,7 +581,7 @@ JetBooleans CSqliteConnection::BooleansOf(const CJetStatement& statement)
             if (field.m_nType != DAO_BOOLEAN)
                 continue;
             // A column that is Boolean in one table and nullable in another must be treated as nullable.
-            const auto [slot, inserted] = booleans.emplace(Lower(field.m_strName), field.m_bRequired);
+            const auto [slot, inserted] = booleans.emplace(LowerAscii(field.m_strName), field.m_bRequired);
             if (!inserted)
                 slot->second = slot->second && field.m_bRequired;
         }

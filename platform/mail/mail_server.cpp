@@ -1,6 +1,7 @@
 #include "platform/mail/mail_server.h"
 
-#include <algorithm>
+#include "platform/core/ascii_case.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -8,16 +9,9 @@ namespace {
 
 std::chrono::milliseconds g_timeout{30000};
 
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 bool IsLoopback(const std::string& host)
 {
-    const std::string lower = Lower(host);
+    const std::string lower = LowerAscii(host);
     return lower == "localhost" || lower == "::1" || lower.rfind("127.", 0) == 0;
 }
 
@@ -33,7 +27,7 @@ MailServer ParseMailServer(std::string_view field, MailProtocol protocol)
         rest.remove_suffix(1);
 
     if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
-        const std::string name = Lower(rest.substr(0, scheme));
+        const std::string name = LowerAscii(rest.substr(0, scheme));
         server.implicitTls = name == "smtps" || name == "pop3s";
         rest.remove_prefix(scheme + 3);
     }
