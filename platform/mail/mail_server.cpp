@@ -9,6 +9,13 @@ namespace {
 
 std::chrono::milliseconds g_timeout{30000};
 
+// The well-known ports, taken when the field names none (or one out of range).
+constexpr int SMTP_PORT = 25;
+constexpr int SMTPS_PORT = 465;
+constexpr int POP3_PORT = 110;
+constexpr int POP3S_PORT = 995;
+constexpr int HIGHEST_PORT = 65535;
+
 bool IsLoopback(const std::string& host)
 {
     const std::string lower = LowerAscii(host);
@@ -48,11 +55,11 @@ MailServer ParseMailServer(std::string_view field, MailProtocol protocol)
     }
     if (!portText.empty())
         server.port = std::atoi(std::string(portText).c_str());
-    if (server.port <= 0 || server.port > 65535) {
+    if (server.port <= 0 || server.port > HIGHEST_PORT) {
         if (protocol == MailProtocol::SMTP)
-            server.port = server.implicitTls ? 465 : 25;
+            server.port = server.implicitTls ? SMTPS_PORT : SMTP_PORT;
         else
-            server.port = server.implicitTls ? 995 : 110;
+            server.port = server.implicitTls ? POP3S_PORT : POP3_PORT;
     }
     server.loopback = IsLoopback(server.host);
     if (server.host.empty())
