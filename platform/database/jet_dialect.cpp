@@ -28,15 +28,21 @@ bool IsNamePart(unsigned char c)
     throw CDaoException(DAO_ERROR_SYNTAX, Sprintf("Syntax error (%s) in the query text '%s'.", why, text));
 }
 
-std::string StringLiteral(std::string_view text)
+// The text between two quotes, with each quote inside it doubled: SQL's way with both names and strings.
+std::string Enclosed(std::string_view text, char quote)
 {
-    std::string out = "'";
+    std::string out(1, quote);
     for (char c : text) {
-        if (c == '\'')
-            out += '\'';
+        if (c == quote)
+            out += quote;
         out += c;
     }
-    return out + "'";
+    return out + quote;
+}
+
+std::string StringLiteral(std::string_view text)
+{
+    return Enclosed(text, '\'');
 }
 
 // A LIKE pattern: * and ? become % and _; the characters that are special to SQLite only are escaped, and a
@@ -116,13 +122,7 @@ bool OneOf(const std::array<const char*, N>& words, std::string_view word)
 
 std::string QuoteName(std::string_view name)
 {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
+    return Enclosed(name, '"');
 }
 
 std::optional<std::string> JetDateToStored(std::string_view text)
