@@ -7,6 +7,9 @@
 
 namespace {
 
+// The most of an unknown exception's own message that the description quotes.
+constexpr std::size_t MAX_UNKNOWN_MESSAGE = 1023;
+
 CUserNotifier* g_notifier = nullptr;
 
 std::string FileCauseText(long cause)
@@ -51,7 +54,7 @@ std::string TextOf(const CException* exception)
                        dispatch->m_description.empty() ? "No more information available." : dispatch->m_description);
     if (const auto* own = dynamic_cast<const CKSException*>(exception))
         return own->m_message;
-    std::string message = exception->GetErrorMessage().substr(0, 1023);
+    std::string message = exception->GetErrorMessage().substr(0, MAX_UNKNOWN_MESSAGE);
     if (message.empty())
         message = "Undetermined Error";
     return Sprintf("Unknown Exception from object '%s' / '%s'", exception->ClassName(), message);

@@ -1,6 +1,7 @@
 #include "foundation/file_utils.h"
 
 #include "foundation/errors.h"
+#include "platform/core/file_descriptor.h"
 #include "platform/core/temp_folder.h"
 
 #include <fcntl.h>
@@ -12,25 +13,6 @@
 #include <filesystem>
 
 namespace {
-
-// An open descriptor that closes itself.
-class CFd
-{
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 bool Fail(int error, const std::string& path, bool report)
 {
@@ -61,13 +43,6 @@ bool RemoveFile(const std::string& path, bool report)
     if (unlink(path.c_str()) == 0 || errno == ENOENT)
         return true;
     return Fail(errno, path, report);
-}
-
-bool RenameFile(const std::string& oldPath, const std::string& newPath, bool report)
-{
-    if (std::rename(oldPath.c_str(), newPath.c_str()) == 0)
-        return true;
-    return Fail(errno, oldPath, report);
 }
 
 bool WriteBufferFile(const std::string& path, std::span<const std::uint8_t> bytes, bool report)

@@ -13,7 +13,6 @@ bool CopyFileOverwrite(const std::string& source, const std::string& target);
 bool FileExists(const std::string& path);
 // A file that does not exist counts as removed.
 bool RemoveFile(const std::string& path, bool report);
-bool RenameFile(const std::string& oldPath, const std::string& newPath, bool report);
 // Creates or truncates the file and writes the bytes. Failing to open it gives false; a failing write after that
 // throws CFileException.
 bool WriteBufferFile(const std::string& path, std::span<const std::uint8_t> bytes, bool report);

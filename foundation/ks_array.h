@@ -36,7 +36,6 @@ public:
     virtual ~CKSArray() { SetSize(0); }
 
     void SetOwnsElements(bool owns) { m_owns = owns; }
-    bool OwnsElements() const { return m_owns; }
     void SetMatch(MatchCallback match) { m_match = std::move(match); }
     void SetCompare(CompareCallback compare) { m_compare = std::move(compare); }
 

@@ -2,20 +2,11 @@
 
 #include "foundation/file_utils.h"
 #include "mail/mail_service.h"
-
-#include <algorithm>
-#include <cctype>
+#include "platform/core/ascii_case.h"
 
 namespace {
 
 CMailDialogs* g_dialogs = nullptr;
-
-bool SameText(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 } // namespace
 
@@ -39,7 +30,7 @@ std::optional<LocalProfile> FindLogonProfile(QWidget* parent, const std::string&
     if (name.empty() && !showLogonUI)
         return profiles.front();
     for (const LocalProfile& profile : profiles)
-        if (SameText(profile.name, name))
+        if (EqualIgnoringCase(profile.name, name))
             return profile;
     if (!showLogonUI)
         return std::nullopt;
@@ -55,6 +46,15 @@ std::optional<LocalProfile> FindLogonProfile(QWidget* parent, const std::string&
         if (profile.name == *chosen)
             return profile;
     return std::nullopt;
+}
+
+OpenedMailbox OpenInbox(const LocalProfile& profile, bool downloadNewMail, int readFlags)
+{
+    OpenedMailbox opened;
+    opened.session = std::make_unique<CLocalMailbox>();
+    opened.session->Open(profile, downloadNewMail);
+    opened.messages = readFlags == READ_UNREAD_MESSAGES ? opened.session->ListUnread() : opened.session->List();
+    return opened;
 }
 
 void AddReceivedAttachments(CMailMessage& message, const std::vector<ReceivedAttachment>& attachments)
@@ -137,6 +137,21 @@ void ReportLocalMailError(const CMailService& service, const CMailSystemError& e
     else if (error.m_kind == CMailSystemError::NOT_FOUND)
         code = LOCAL_MAIL_NOT_FOUND;
     ReportLocalMailError(service, code, error.m_source, error.m_description);
+}
+
+OpenedMailbox LogOnToInbox(const CMailService& service, QWidget* parent, const std::string& profileName,
+                           bool showLogonUI, bool downloadNewMail, int readFlags)
+{
+    try {
+        bool cancelled = false;
+        const auto profile = FindLogonProfile(parent, profileName, showLogonUI, cancelled);
+        if (!profile)
+            ReportLocalMailError(service, cancelled ? LOCAL_MAIL_CANCELLED : LOCAL_MAIL_LOGON_FAILED, profileName,
+                                 "no such profile");
+        return OpenInbox(*profile, downloadNewMail, readFlags);
+    } catch (const CMailSystemError& error) {
+        ReportLocalMailError(service, error);
+    }
 }
 
 void SendThroughMailbox(const CMailService& service, CLocalMailbox& mailbox, QWidget* parent, OutgoingMail mail,

@@ -1,10 +1,11 @@
 #pragma once
-// What the four transports on the local mail system share: finding the profile to log on with, turning the
-// system's messages into CMailMessage and back, and the interactive send.
+// What the four transports on the local mail system share: logging on to a profile and opening its inbox,
+// turning the system's messages into CMailMessage and back, and the interactive send.
 
 #include "mail/mail_dialogs.h"
 #include "mail/mail_message.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,17 @@
 // user chooses when the name finds none. Nullopt when there is none or the user cancels.
 std::optional<LocalProfile> FindLogonProfile(QWidget* parent, const std::string& name, bool showLogonUI,
                                              bool& cancelled);
+
+// A mailbox opened on a profile, and the messages of its inbox that a walk visits.
+struct OpenedMailbox
+{
+    std::unique_ptr<CLocalMailbox> session;
+    std::vector<std::string> messages;
+};
+
+// Opens the profile's mailbox, fetching new mail first when asked, and lists its inbox: only the unread
+// messages when readFlags asks for those. Throws CMailSystemError.
+OpenedMailbox OpenInbox(const LocalProfile& profile, bool downloadNewMail, int readFlags);
 
 // Writes each attachment into a temporary file of its own and adds it; an attachment that cannot be written is
 // left out.
@@ -38,6 +50,11 @@ enum LocalMailCode : long
 [[noreturn]] void ReportLocalMailError(const CMailService& service, const CMailSystemError& error);
 [[noreturn]] void ReportLocalMailError(const CMailService& service, long code, const std::string& source,
                                        const std::string& description);
+
+// Finds the logon profile as FindLogonProfile does and opens its inbox as OpenInbox does; a missing profile, a
+// cancelled choice or a mailbox that cannot be opened is thrown as the service's error.
+OpenedMailbox LogOnToInbox(const CMailService& service, QWidget* parent, const std::string& profileName,
+                           bool showLogonUI, bool downloadNewMail, int readFlags);
 
 // Sends a composed mail through the mailbox; an interactive send first shows the send dialog and resolves the
 // recipient the user typed. A failure marks the message failed and is thrown as the transport's error.

@@ -27,7 +27,7 @@ enum MailSettingsMask : unsigned
     MAILSET_SMTP_SERVER = 64,
 };
 
-// Read flags of LogOn; a transport reads unread messages only when they are exactly READ_UNREAD.
+// Read flags of LogOn; a transport reads unread messages only when they are exactly READ_UNREAD_MESSAGES.
 enum MailReadFlags : int
 {
     READ_READ_MESSAGES = 1,
@@ -69,7 +69,6 @@ public:
     [[noreturn]] void ReportMailSystemError(long code, const std::string& meaning, const std::string& source,
                                             const std::string& description) const;
     void SetActivity(const char* text) { m_activity = text; }
-    const char* GetActivity() const { return m_activity; }
     // The record given to LogOn, null when logged off: the poll cycle keeps a session for the same record.
     const CMailSettings* GetCallerSettings() const { return m_callerSettings; }
 

@@ -1,23 +1,15 @@
 #include "reports/report_index.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/exceptions.h"
 #include "platform/database/dao_table_def.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* DEFAULT_FILTER_COLUMN = "e_DataGood";
-
-bool SameText(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 } // namespace
 
@@ -37,7 +29,7 @@ void KeepReportIndex(CDaoDatabase& database)
             if (field.m_lAttributes & DAO_AUTO_INCREMENT)
                 id = field.m_strName;
             if (field.m_nType == DAO_MEMO || field.m_nType == DAO_LONG_BINARY ||
-                (field.m_lAttributes & DAO_AUTO_INCREMENT) || SameText(field.m_strName, DEFAULT_FILTER_COLUMN))
+                (field.m_lAttributes & DAO_AUTO_INCREMENT) || EqualIgnoringCase(field.m_strName, DEFAULT_FILTER_COLUMN))
                 continue;
             (field.m_strName.starts_with("e_") ? others : answers).push_back(field.m_strName);
         }

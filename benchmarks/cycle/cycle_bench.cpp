@@ -16,6 +16,7 @@
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
+#include "benchmarks/support/curl_upload.h"
 #include "benchmarks/support/ratio_reporter.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -189,21 +189,6 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_insert = nullptr;
 };
-
-struct Upload
-{
-    const std::string* data;
-    std::size_t offset;
-};
-
-size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
-{
-    auto* upload = static_cast<Upload*>(user);
-    const size_t n = std::min(size * count, upload->data->size() - upload->offset);
-    std::memcpy(buffer, upload->data->data() + upload->offset, n);
-    upload->offset += n;
-    return n;
-}
 
 size_t Keep(char* data, size_t size, size_t count, void* user)
 {

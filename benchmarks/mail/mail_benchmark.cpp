@@ -8,13 +8,13 @@
 #include "tests/support/mail_servers.h"
 #include "tests/support/temp_home.h"
 
+#include "benchmarks/support/curl_upload.h"
 #include "benchmarks/support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -60,21 +60,6 @@ CMailSettings Settings(const std::string& pop, const std::string& smtp)
     settings.m_popPassword = "secret";
     settings.m_smtpServer = smtp;
     return settings;
-}
-
-struct Upload
-{
-    const std::string* data;
-    std::size_t offset;
-};
-
-size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
-{
-    auto* upload = static_cast<Upload*>(user);
-    const size_t n = std::min(size * count, upload->data->size() - upload->offset);
-    std::memcpy(buffer, upload->data->data() + upload->offset, n);
-    upload->offset += n;
-    return n;
 }
 
 size_t Discard(char*, size_t size, size_t count, void* user)

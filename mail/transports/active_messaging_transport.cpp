@@ -34,19 +34,9 @@ void CMailService_CDO::LogOn(QWidget* parent, CMailSettings& settings, bool show
     m_inbox.clear();
     m_next = 0;
     m_currentId.clear();
-    try {
-        bool cancelled = false;
-        const auto profile = FindLogonProfile(parent, m_settings.m_profile, showLogonUI, cancelled);
-        if (!profile)
-            ReportLocalMailError(*this, cancelled ? LOCAL_MAIL_CANCELLED : LOCAL_MAIL_LOGON_FAILED,
-                                 m_settings.m_profile, "no such profile");
-        auto session = std::make_unique<CLocalMailbox>();
-        session->Open(*profile, downloadNewMail);
-        m_inbox = readFlags == READ_UNREAD_MESSAGES ? session->ListUnread() : session->List();
-        m_session = std::move(session);
-    } catch (const CMailSystemError& error) {
-        ReportLocalMailError(*this, error);
-    }
+    OpenedMailbox opened = LogOnToInbox(*this, parent, m_settings.m_profile, showLogonUI, downloadNewMail, readFlags);
+    m_inbox = std::move(opened.messages);
+    m_session = std::move(opened.session);
     m_availableCount = static_cast<int>(m_inbox.size());
 }
 

@@ -32,19 +32,9 @@ void CMailService_MAPICtrl::LogOn(QWidget* parent, CMailSettings& settings, bool
     CMailService::LogOn(parent, settings, showLogonUI, downloadNewMail, readFlags);
     m_session.reset();
     m_fetched.clear();
-    try {
-        bool cancelled = false;
-        const auto profile = FindLogonProfile(parent, m_settings.m_profile, showLogonUI, cancelled);
-        if (!profile)
-            ReportLocalMailError(*this, cancelled ? LOCAL_MAIL_CANCELLED : LOCAL_MAIL_LOGON_FAILED,
-                                 m_settings.m_profile, "no such profile");
-        auto session = std::make_unique<CLocalMailbox>();
-        session->Open(*profile, downloadNewMail);
-        m_fetched = readFlags == READ_UNREAD_MESSAGES ? session->ListUnread() : session->List();
-        m_session = std::move(session);
-    } catch (const CMailSystemError& error) {
-        ReportLocalMailError(*this, error);
-    }
+    OpenedMailbox opened = LogOnToInbox(*this, parent, m_settings.m_profile, showLogonUI, downloadNewMail, readFlags);
+    m_fetched = std::move(opened.messages);
+    m_session = std::move(opened.session);
     m_availableCount = static_cast<int>(m_fetched.size());
     m_currentIndex = GetMessageCount();
 }

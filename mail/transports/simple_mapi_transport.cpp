@@ -3,10 +3,8 @@
 #include "foundation/email_address.h"
 #include "foundation/errors.h"
 #include "mail/local_mail_face.h"
+#include "platform/core/ascii_case.h"
 #include "platform/core/format.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -17,6 +15,7 @@ constexpr unsigned long MAPI_LOGIN_FAILURE = 3;
 constexpr unsigned long MAPI_ATTACHMENT_NOT_FOUND = 11;
 constexpr unsigned long MAPI_UNKNOWN_RECIPIENT = 14;
 constexpr unsigned long MAPI_INVALID_MESSAGE = 17;
+constexpr unsigned long MAPI_INVALID_SESSION = 19;
 constexpr unsigned long MAPI_AMBIGUOUS_RECIPIENT = 21;
 
 unsigned long MapiCodeOf(const CMailSystemError& error)
@@ -33,11 +32,6 @@ unsigned long MapiCodeOf(const CMailSystemError& error)
         break;
     }
     return MAPI_FAILURE;
-}
-
-void Lower(std::string& text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
 }
 
 } // namespace
@@ -86,10 +80,9 @@ void CMailService_MAPI32::LogOn(QWidget* parent, CMailSettings& settings, bool s
         if (!profile) {
             code = cancelled ? MAPI_USER_ABORT : MAPI_LOGIN_FAILURE;
         } else {
-            auto session = std::make_unique<CLocalMailbox>();
-            session->Open(*profile, downloadNewMail);
-            m_walk = readFlags == READ_UNREAD_MESSAGES ? session->ListUnread() : session->List();
-            m_session = std::move(session);
+            OpenedMailbox opened = OpenInbox(*profile, downloadNewMail, readFlags);
+            m_walk = std::move(opened.messages);
+            m_session = std::move(opened.session);
         }
     } catch (const CMailSystemError& error) {
         code = MapiCodeOf(error);
@@ -111,7 +104,7 @@ bool CMailService_MAPI32::FindNextMessage()
         return true;
     }
     if (!m_session)
-        CheckMapiResult(19);
+        CheckMapiResult(MAPI_INVALID_SESSION);
     if (m_position + 1 >= static_cast<std::ptrdiff_t>(m_walk.size()))
         return false;
     m_currentId = m_walk[++m_position];
@@ -149,7 +142,7 @@ bool CMailService_MAPI32::ReceiveMessage(CMailMessage& message, bool withAttachm
     message.m_receiptRequested = mail.receiptRequested ? 1 : 0;
     if (withAttachments)
         AddReceivedAttachments(message, mail.attachments);
-    Lower(message.m_sender);
+    message.m_sender = LowerAscii(message.m_sender);
     return true;
 }
 
@@ -174,8 +167,8 @@ bool CMailService_MAPI32::SendMessage(CMailMessage& message, bool interactive)
 {
     CMailService::SendMessage(message, interactive);
     if (!m_session)
-        CheckMapiResult(19, "Sending message.");
-    Lower(message.m_recipient);
+        CheckMapiResult(MAPI_INVALID_SESSION, "Sending message.");
+    message.m_recipient = LowerAscii(message.m_recipient);
     const std::string& recipient = message.m_recipient;
     AddressEntry resolved;
     if (!recipient.empty() && !HasAddressTypePrefix(recipient)) {
@@ -224,7 +217,7 @@ void CMailService_MAPI32::GetAddressBook(std::vector<std::string>& addresses)
 {
     CMailService::GetAddressBook(addresses);
     if (!m_session)
-        CheckMapiResult(19);
+        CheckMapiResult(MAPI_INVALID_SESSION);
     CMailDialogs* dialogs = GetMailDialogs();
     const auto chosen = dialogs ? dialogs->ChooseAddresses(m_parent, m_session->AddressBook()) : std::nullopt;
     if (!chosen)

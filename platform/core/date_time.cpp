@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr double SECONDS_PER_DAY = 86400.0;
-// Days from 1 January of year 0 (proleptic Gregorian) to 30 December 1899.
-constexpr long DAYS_TO_EPOCH = 693959;
+constexpr long SECONDS_PER_MINUTE = 60;
+constexpr long SECONDS_PER_HOUR = 3600;
+constexpr long SECONDS_PER_DAY = 86400;
 constexpr long MIN_DAYS = -657434; // 1 January 100
 constexpr long MAX_DAYS = 2958465; // 31 December 9999
 
@@ -86,7 +86,8 @@ CDateTime CDateTime::FromParts(int year, int month, int day, int hour, int minut
         hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return Invalid();
     const long days = DaysFromCivil(year, month, day) - EPOCH_CIVIL;
-    const double fraction = (hour * 3600.0 + minute * 60.0 + second) / SECONDS_PER_DAY;
+    const double fraction =
+        static_cast<double>(hour * SECONDS_PER_HOUR + minute * SECONDS_PER_MINUTE + second) / SECONDS_PER_DAY;
     // Before the epoch the fraction counts away from zero, as the stored day counts do.
     return FromDays(days >= 0 ? days + fraction : days - fraction);
 }
@@ -113,38 +114,22 @@ std::optional<CDateTime::Parts> CDateTime::Split() const
     long days = static_cast<long>(m_days);
     const double absolute = std::fabs(m_days);
     long seconds = std::lround((absolute - std::floor(absolute)) * SECONDS_PER_DAY);
-    if (seconds >= 86400) {
-        seconds -= 86400;
+    if (seconds >= SECONDS_PER_DAY) {
+        seconds -= SECONDS_PER_DAY;
         days += m_days >= 0 ? 1 : -1;
     }
     Parts parts;
     CivilFromDays(days + EPOCH_CIVIL, parts.year, parts.month, parts.day);
     if (parts.year < 100 || parts.year > 9999)
         return std::nullopt;
-    parts.hour = static_cast<int>(seconds / 3600);
-    parts.minute = static_cast<int>(seconds / 60 % 60);
-    parts.second = static_cast<int>(seconds % 60);
+    parts.hour = static_cast<int>(seconds / SECONDS_PER_HOUR);
+    parts.minute = static_cast<int>(seconds / SECONDS_PER_MINUTE % 60);
+    parts.second = static_cast<int>(seconds % SECONDS_PER_MINUTE);
     // 30 December 1899 was a Saturday.
     parts.dayOfWeek = static_cast<int>(((days % 7) + 7 + 6) % 7);
     parts.dayOfYear =
         static_cast<int>(DaysFromCivil(parts.year, parts.month, parts.day) - DaysFromCivil(parts.year, 1, 1) + 1);
     return parts;
-}
-
-std::time_t CDateTime::ToTimeT() const
-{
-    const auto parts = Split();
-    if (!parts)
-        return static_cast<std::time_t>(-1);
-    std::tm local{};
-    local.tm_year = parts->year - 1900;
-    local.tm_mon = parts->month - 1;
-    local.tm_mday = parts->day;
-    local.tm_hour = parts->hour;
-    local.tm_min = parts->minute;
-    local.tm_sec = parts->second;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
 }
 
 std::string CDateTime::Format(const char* format) const
@@ -220,8 +205,9 @@ namespace {
 // Seconds since the epoch, counting straight through it.
 double LinearSeconds(const CDateTime::Parts& parts)
 {
-    return (DaysFromCivil(parts.year, parts.month, parts.day) - EPOCH_CIVIL) * SECONDS_PER_DAY + parts.hour * 3600.0 +
-           parts.minute * 60.0 + parts.second;
+    const long days = DaysFromCivil(parts.year, parts.month, parts.day) - EPOCH_CIVIL;
+    return static_cast<double>(days * SECONDS_PER_DAY + parts.hour * SECONDS_PER_HOUR +
+                               parts.minute * SECONDS_PER_MINUTE + parts.second);
 }
 
 } // namespace

@@ -47,7 +47,6 @@ public:
     double GetDays() const { return m_days; }
     // The calendar parts; nothing for a date that is not valid or out of the calendar's range.
     std::optional<Parts> Split() const;
-    std::time_t ToTimeT() const;
 
     // Formats with strftime's conversions %a %A %b %B %d %H %I %j %m %M %p %S %y %Y and %%, always in English,
     // whatever the process locale. A date that is not valid gives an empty text.

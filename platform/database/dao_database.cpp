@@ -95,7 +95,7 @@ void CDaoDatabase::KeepCoveringIndex(std::string_view tableName, const std::vect
         while (use.Step())
             indexed.push_back(use.Text(0));
         if (std::equal(indexed.begin(), indexed.end(), columns.begin(), columns.end(),
-                       [](const std::string& a, const std::string& b) { return SameName(a, b); }))
+                       [](const std::string& a, const std::string& b) { return EqualIgnoringCase(a, b); }))
             return;
     }
     for (const std::string& name : existing)
@@ -146,7 +146,6 @@ void CDaoDatabase::Execute(const std::string& sql)
     CStatementUse use(connection, connection.Translate(statement));
     while (use.Step()) {
     }
-    m_recordsAffected = connection.Changes();
 }
 
 void CDaoDatabase::BeginTrans()

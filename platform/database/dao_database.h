@@ -38,8 +38,6 @@ public:
     void DeleteTableDef(std::string_view tableName);
     // Runs one statement of the dialect; any failure raises and leaves the file as it was.
     void Execute(const std::string& sql);
-    // Rows changed by the last Execute.
-    long GetRecordsAffected() const { return m_recordsAffected; }
 
     void BeginTrans();
     void CommitTrans();
@@ -70,7 +68,6 @@ private:
 
     std::unique_ptr<CSqliteConnection> m_connection;
     std::string m_path;
-    long m_recordsAffected = 0;
     std::vector<CDaoRecordset*> m_recordsets;
     std::vector<CDaoTableDef*> m_tableDefs;
     std::function<void(const std::string& sql)> m_beforeWrite;

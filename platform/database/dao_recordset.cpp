@@ -64,10 +64,7 @@ JetBooleans BooleansOfTable(const CTableSchema& table)
     for (const CDaoFieldInfo& field : table.fields) {
         if (field.m_nType != DAO_BOOLEAN)
             continue;
-        std::string name = field.m_strName;
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        booleans.emplace(name, field.m_bRequired);
+        booleans.emplace(LowerAscii(field.m_strName), field.m_bRequired);
     }
     return booleans;
 }
@@ -591,7 +588,7 @@ int CDaoRecordset::FieldIndex(std::string_view name) const
 {
     const std::string_view wanted = Unbracketed(name);
     for (std::size_t i = 0; i < m_columns.size(); ++i)
-        if (SameName(m_columns[i].info.m_strName, wanted))
+        if (EqualIgnoringCase(m_columns[i].info.m_strName, wanted))
             return static_cast<int>(i);
     throw CDaoException(DAO_ERROR_ITEM_NOT_FOUND, Sprintf("The record set has no field '%s'.", wanted));
 }
@@ -958,9 +955,4 @@ void CDaoRecordset::SetFieldValue(std::string_view name, const CVariant& value)
         }
     }
     m_pending[index] = value;
-}
-
-void CDaoRecordset::SetFieldValueNull(std::string_view name)
-{
-    SetFieldValue(name, CVariant::MakeNull());
 }

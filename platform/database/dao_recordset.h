@@ -96,7 +96,6 @@ public:
     CVariant GetFieldValue(int index) const;
     // During AddNew or Edit only.
     void SetFieldValue(std::string_view name, const CVariant& value);
-    void SetFieldValueNull(std::string_view name);
 
     // For bound members: whether the field is Null, and marking it Null (or, with false, to be written).
     bool IsFieldNull(const void* member) const;

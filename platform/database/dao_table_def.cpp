@@ -135,7 +135,7 @@ void CDaoTableDef::CreateField(const CDaoFieldInfo& field)
         throw CDaoException(DAO_ERROR_INVALID_FIELD_TYPE,
                             Sprintf("The field '%s' has the unknown type %ld.", field.m_strName, field.m_nType));
     if (std::any_of(m_fields.begin(), m_fields.end(),
-                    [&](const CDaoFieldInfo& other) { return SameName(other.m_strName, field.m_strName); }))
+                    [&](const CDaoFieldInfo& other) { return EqualIgnoringCase(other.m_strName, field.m_strName); }))
         throw CDaoException(DAO_ERROR_DUPLICATE_FIELD, Sprintf("The field '%s' is defined twice.", field.m_strName));
     if (field.m_lAttributes & DAO_AUTO_INCREMENT) {
         if (field.m_nType != DAO_LONG)
@@ -231,15 +231,16 @@ void CDaoTableDef::CreateIndex(const CDaoIndexInfo& index)
     if (index.m_fields.empty())
         throw CDaoException(DAO_ERROR_NO_FIELDS, Sprintf("The index '%s' has no fields.", index.m_strName));
     const auto taken = [&](const std::vector<CDaoIndexInfo>& list) {
-        return std::any_of(list.begin(), list.end(),
-                           [&](const CDaoIndexInfo& other) { return SameName(other.m_strName, index.m_strName); });
+        return std::any_of(list.begin(), list.end(), [&](const CDaoIndexInfo& other) {
+            return EqualIgnoringCase(other.m_strName, index.m_strName);
+        });
     };
     if (taken(m_indexes) || taken(m_pendingIndexes))
         throw CDaoException(DAO_ERROR_OBJECT_EXISTS,
                             Sprintf("The table '%s' has an index '%s' already.", m_name, index.m_strName));
     for (const CDaoIndexFieldInfo& field : index.m_fields)
         if (std::none_of(m_fields.begin(), m_fields.end(),
-                         [&](const CDaoFieldInfo& f) { return SameName(f.m_strName, field.m_strName); }))
+                         [&](const CDaoFieldInfo& f) { return EqualIgnoringCase(f.m_strName, field.m_strName); }))
             NotFound("field", field.m_strName);
     if (!m_appended) {
         m_pendingIndexes.push_back(index);
@@ -257,7 +258,7 @@ void CDaoTableDef::SetName(const std::string& name)
         return;
     }
     CSqliteConnection& connection = m_database->Connection();
-    if (!SameName(name, m_name) && connection.FindTable(name))
+    if (!EqualIgnoringCase(name, m_name) && connection.FindTable(name))
         throw CDaoException(DAO_ERROR_TABLE_EXISTS, Sprintf("The table '%s' already exists.", name));
     connection.Run(Cp1252ToUtf8("ALTER TABLE " + QuoteName(m_name) + " RENAME TO " + QuoteName(name)));
     m_name = name;
@@ -276,7 +277,7 @@ CDaoFieldInfo CDaoTableDef::GetFieldInfo(std::string_view name) const
 {
     CheckOpen();
     for (const CDaoFieldInfo& field : m_fields)
-        if (SameName(field.m_strName, name))
+        if (EqualIgnoringCase(field.m_strName, name))
             return field;
     NotFound("field", name);
 }
@@ -293,7 +294,7 @@ CDaoIndexInfo CDaoTableDef::GetIndexInfo(std::string_view name) const
 {
     CheckOpen();
     for (const CDaoIndexInfo& index : m_indexes)
-        if (SameName(index.m_strName, name))
+        if (EqualIgnoringCase(index.m_strName, name))
             return index;
     NotFound("index", name);
 }

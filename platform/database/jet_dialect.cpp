@@ -1,5 +1,6 @@
 #include "platform/database/jet_dialect.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/date_time.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/format.h"
@@ -11,14 +12,6 @@
 #include <charconv>
 
 namespace {
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 bool IsNameStart(unsigned char c)
 {
@@ -35,26 +28,21 @@ bool IsNamePart(unsigned char c)
     throw CDaoException(DAO_ERROR_SYNTAX, Sprintf("Syntax error (%s) in the query text '%s'.", why, text));
 }
 
-std::string Quoted(std::string_view name)
+// The text between two quotes, with each quote inside it doubled: SQL's way with both names and strings.
+std::string Enclosed(std::string_view text, char quote)
 {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out += '"';
+    std::string out(1, quote);
+    for (char c : text) {
+        if (c == quote)
+            out += quote;
         out += c;
     }
-    return out + "\"";
+    return out + quote;
 }
 
 std::string StringLiteral(std::string_view text)
 {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out + "'";
+    return Enclosed(text, '\'');
 }
 
 // A LIKE pattern: * and ? become % and _; the characters that are special to SQLite only are escaped, and a
@@ -132,6 +120,11 @@ bool OneOf(const std::array<const char*, N>& words, std::string_view word)
 
 } // namespace
 
+std::string QuoteName(std::string_view name)
+{
+    return Enclosed(name, '"');
+}
+
 std::optional<std::string> JetDateToStored(std::string_view text)
 {
     text = Trim(text);
@@ -151,7 +144,7 @@ std::optional<std::string> JetDateToStored(std::string_view text)
     int hour = 0, minute = 0, second = 0;
     if (!timePart.empty()) {
         int pm = -1;
-        const std::string lowerTime = Lower(timePart);
+        const std::string lowerTime = LowerAscii(timePart);
         if (lowerTime.ends_with("am") || lowerTime.ends_with("pm")) {
             pm = lowerTime.ends_with("pm") ? 1 : 0;
             timePart = Trim(timePart.substr(0, timePart.size() - 2));
@@ -264,7 +257,7 @@ std::vector<std::string> CJetStatement::Names() const
 
 bool CJetStatement::IsSelect() const
 {
-    return !m_tokens.empty() && m_tokens.front().kind == NAME && Lower(m_tokens.front().text) == "select";
+    return !m_tokens.empty() && m_tokens.front().kind == NAME && LowerAscii(m_tokens.front().text) == "select";
 }
 
 std::size_t CJetStatement::MatchingParen(std::size_t open, std::size_t end) const
@@ -290,7 +283,7 @@ std::size_t CJetStatement::FindTopLevel(std::string_view keyword, std::size_t be
             ++depth;
         else if (token.kind == SYMBOL && token.text == ")")
             --depth;
-        else if (depth == 0 && token.kind == NAME && Lower(token.text) == keyword)
+        else if (depth == 0 && token.kind == NAME && LowerAscii(token.text) == keyword)
             return i;
     }
     return end;
@@ -309,10 +302,10 @@ std::string CJetStatement::TranslateRange(std::size_t begin, std::size_t end, co
         out += token.lead;
         switch (token.kind) {
         case BRACKETED:
-            out += Quoted(token.text);
+            out += QuoteName(token.text);
             break;
         case STRING:
-            if (i > begin && m_tokens[i - 1].kind == NAME && Lower(m_tokens[i - 1].text) == "like")
+            if (i > begin && m_tokens[i - 1].kind == NAME && LowerAscii(m_tokens[i - 1].text) == "like")
                 out += LikePattern(token.text);
             else
                 out += StringLiteral(token.text);
@@ -327,7 +320,7 @@ std::string CJetStatement::TranslateRange(std::size_t begin, std::size_t end, co
             out += token.text == "&" ? "||" : token.text;
             break;
         case NAME: {
-            const std::string word = Lower(token.text);
+            const std::string word = LowerAscii(token.text);
             const bool call = i + 1 < end && m_tokens[i + 1].kind == SYMBOL && m_tokens[i + 1].text == "(";
             if (word == "true") {
                 out += "-1";
@@ -343,15 +336,15 @@ std::string CJetStatement::TranslateRange(std::size_t begin, std::size_t end, co
                 i = close;
             } else if (word == "not" && i + 1 < end &&
                        (m_tokens[i + 1].kind == NAME || m_tokens[i + 1].kind == BRACKETED) &&
-                       booleans.count(Lower(m_tokens[i + 1].text)) &&
-                       !(i > begin && m_tokens[i - 1].kind == NAME && Lower(m_tokens[i - 1].text) == "is") &&
+                       booleans.count(LowerAscii(m_tokens[i + 1].text)) &&
+                       !(i > begin && m_tokens[i - 1].kind == NAME && LowerAscii(m_tokens[i - 1].text) == "is") &&
                        (i + 2 >= end ||
                         (m_tokens[i + 2].kind == SYMBOL &&
                          (m_tokens[i + 2].text == ")" || m_tokens[i + 2].text == ",")) ||
-                        (m_tokens[i + 2].kind == NAME && OneOf(NOT_ENDS, Lower(m_tokens[i + 2].text))))) {
+                        (m_tokens[i + 2].kind == NAME && OneOf(NOT_ENDS, LowerAscii(m_tokens[i + 2].text))))) {
                 // Comparing with 0 lets an index serve the test, where NOT would read the whole table.
-                const std::string column = Quoted(m_tokens[i + 1].text);
-                if (booleans.at(Lower(m_tokens[i + 1].text)))
+                const std::string column = QuoteName(m_tokens[i + 1].text);
+                if (booleans.at(LowerAscii(m_tokens[i + 1].text)))
                     out += column + "=0";
                 else
                     out += "(" + column + "=0 OR " + column + " IS NULL)";
@@ -380,7 +373,7 @@ std::optional<JetSimpleSelect> CJetStatement::SimpleSelect(const JetBooleans& bo
             return std::nullopt;
     for (std::size_t i = 1; i + 1 < from; ++i)
         if (m_tokens[i].kind == NAME && m_tokens[i + 1].kind == SYMBOL && m_tokens[i + 1].text == "(" &&
-            OneOf(AGGREGATES, Lower(m_tokens[i].text)))
+            OneOf(AGGREGATES, LowerAscii(m_tokens[i].text)))
             return std::nullopt;
 
     const std::size_t where = FindTopLevel("where", from + 1, end);
@@ -390,7 +383,7 @@ std::optional<JetSimpleSelect> CJetStatement::SimpleSelect(const JetBooleans& bo
         return std::nullopt;
     if (order != end && where != end && where > order)
         return std::nullopt;
-    if (order != end && (order + 1 >= end || Lower(m_tokens[order + 1].text) != "by"))
+    if (order != end && (order + 1 >= end || LowerAscii(m_tokens[order + 1].text) != "by"))
         return std::nullopt;
 
     JetSimpleSelect parts;
@@ -422,7 +415,8 @@ std::vector<JetSelectItem> CJetStatement::SelectItems() const
             continue;
         std::size_t itemEnd = i;
         // An alias does not change what the item is.
-        if (itemEnd >= start + 2 && m_tokens[itemEnd - 2].kind == NAME && Lower(m_tokens[itemEnd - 2].text) == "as")
+        if (itemEnd >= start + 2 && m_tokens[itemEnd - 2].kind == NAME &&
+            LowerAscii(m_tokens[itemEnd - 2].text) == "as")
             itemEnd -= 2;
         JetSelectItem item;
         const std::size_t length = itemEnd - start;
@@ -434,7 +428,7 @@ std::vector<JetSelectItem> CJetStatement::SelectItems() const
             m_tokens[start + 3].text == ")" &&
             (m_tokens[start + 2].kind == NAME || m_tokens[start + 2].kind == BRACKETED ||
              m_tokens[start + 2].text == "*")) {
-            item.function = Lower(m_tokens[start].text);
+            item.function = LowerAscii(m_tokens[start].text);
             item.argument = m_tokens[start + 2].text;
         }
         items.push_back(std::move(item));

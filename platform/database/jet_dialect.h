@@ -76,3 +76,6 @@ private:
 // Formats a stored date text from the dialect's "%m/%d/%Y %H:%M:%S" (or "%Y-%m-%d %H:%M:%S"); the time is
 // optional. Nothing for a text that is no date.
 std::optional<std::string> JetDateToStored(std::string_view text);
+
+// The name as an SQLite identifier, in double quotes, with a double quote inside it doubled.
+std::string QuoteName(std::string_view name);

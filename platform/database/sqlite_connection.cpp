@@ -1,5 +1,6 @@
 #include "platform/database/sqlite_connection.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/format.h"
@@ -24,14 +25,6 @@ constexpr int BUSY_TIMEOUT_MS = 3000;
 // stay in memory between the reads.
 constexpr int CACHE_KIB = 32768;
 constexpr std::size_t STATEMENT_CACHE_SIZE = 64;
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 std::string Upper(std::string_view text)
 {
@@ -147,24 +140,6 @@ std::string TextOf(const CVariant& value, const CDaoFieldInfo& field)
 
 } // namespace
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string QuoteName(std::string_view name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string StoredDate(const CDateTime& date)
 {
     const auto parts = date.Split();
@@ -266,7 +241,7 @@ std::pair<std::int16_t, std::int32_t> TypeFromDeclared(std::string_view declared
 int CTableSchema::FindField(std::string_view fieldName) const
 {
     for (std::size_t i = 0; i < fields.size(); ++i)
-        if (SameName(fields[i].m_strName, fieldName))
+        if (EqualIgnoringCase(fields[i].m_strName, fieldName))
             return static_cast<int>(i);
     return -1;
 }
@@ -274,7 +249,7 @@ int CTableSchema::FindField(std::string_view fieldName) const
 int CTableSchema::FindIndex(std::string_view indexName) const
 {
     for (std::size_t i = 0; i < indexes.size(); ++i)
-        if (SameName(indexes[i].m_strName, indexName))
+        if (EqualIgnoringCase(indexes[i].m_strName, indexName))
             return static_cast<int>(i);
     return -1;
 }
@@ -509,7 +484,7 @@ std::shared_ptr<const CTableSchema> CSqliteConnection::FindTable(std::string_vie
         m_tables.clear();
         m_schemaVersion = version;
     }
-    const std::string key = Lower(name);
+    const std::string key = LowerAscii(name);
     if (auto found = m_tables.find(key); found != m_tables.end())
         return found->second;
     auto table = LoadTable(name);
@@ -544,7 +519,7 @@ std::shared_ptr<const CTableSchema> CSqliteConnection::LoadTable(std::string_vie
             field.m_strDefaultValue = use.Text(3);
             field.m_nOrdinalPosition = static_cast<std::int16_t>(table->fields.size());
             field.m_bAllowZeroLength = field.m_nType == DAO_TEXT || field.m_nType == DAO_MEMO;
-            if (autoIncrement && use.Int(4) == 1 && SameName(declared, "INTEGER")) {
+            if (autoIncrement && use.Int(4) == 1 && EqualIgnoringCase(declared, "INTEGER")) {
                 field.m_lAttributes |= DAO_AUTO_INCREMENT;
                 table->autoIncrementField = static_cast<int>(table->fields.size());
             }
@@ -596,7 +571,7 @@ JetBooleans CSqliteConnection::BooleansOf(const CJetStatement& statement)
     JetBooleans booleans;
     std::vector<std::string> seen;
     for (const std::string& name : statement.Names()) {
-        if (std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return SameName(s, name); }))
+        if (std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return EqualIgnoringCase(s, name); }))
             continue;
         seen.push_back(name);
         const auto table = FindTable(name);
@@ -606,7 +581,7 @@ JetBooleans CSqliteConnection::BooleansOf(const CJetStatement& statement)
             if (field.m_nType != DAO_BOOLEAN)
                 continue;
             // A column that is Boolean in one table and nullable in another must be treated as nullable.
-            const auto [slot, inserted] = booleans.emplace(Lower(field.m_strName), field.m_bRequired);
+            const auto [slot, inserted] = booleans.emplace(LowerAscii(field.m_strName), field.m_bRequired);
             if (!inserted)
                 slot->second = slot->second && field.m_bRequired;
         }
@@ -688,11 +663,13 @@ void CStatementUse::BindValue(int index, const CVariant& value, const CDaoFieldI
     switch (field.m_nType) {
     case DAO_BOOLEAN: {
         if (value.Holds<std::string>()) {
-            if (SameName(value.Get<std::string>(), "true") || SameName(value.Get<std::string>(), "yes")) {
+            if (EqualIgnoringCase(value.Get<std::string>(), "true") ||
+                EqualIgnoringCase(value.Get<std::string>(), "yes")) {
                 BindInt(index, -1);
                 return;
             }
-            if (SameName(value.Get<std::string>(), "false") || SameName(value.Get<std::string>(), "no")) {
+            if (EqualIgnoringCase(value.Get<std::string>(), "false") ||
+                EqualIgnoringCase(value.Get<std::string>(), "no")) {
                 BindInt(index, 0);
                 return;
             }

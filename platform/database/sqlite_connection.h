@@ -4,6 +4,7 @@
 // statement holds a lock on the file. It also keeps what the engine knows of each table's schema, and turns
 // SQLite's failures into CDaoException with a readable description.
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/variant.h"
 #include "platform/database/dao_types.h"
 #include "platform/database/jet_dialect.h"
@@ -37,9 +38,6 @@ struct CTableSchema
 // The SQLite names of the engine's private indexes begin so; table definitions never show them.
 inline constexpr std::string_view PRIVATE_INDEX_PREFIX = "qn~covering";
 
-// Case-insensitive comparison of names.
-bool SameName(std::string_view a, std::string_view b);
-std::string QuoteName(std::string_view name);
 // The declared SQLite type of a field, with its size.
 std::string DeclaredType(const CDaoFieldInfo& field);
 // The field type and size that a declared SQLite type stands for.

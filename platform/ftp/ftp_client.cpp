@@ -1,5 +1,6 @@
 #include "platform/ftp/ftp_client.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/exceptions.h"
 
 #include <curl/curl.h>
@@ -28,13 +29,6 @@ void EnsureCurlStarted()
         throw CMemoryException();
 }
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string Trim(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -61,7 +55,7 @@ bool ParseServer(const std::string& field, ServerAddress& address)
     std::string rest = Trim(field);
     std::string scheme = "ftp";
     if (const auto mark = rest.find("://"); mark != std::string::npos) {
-        scheme = Lower(rest.substr(0, mark));
+        scheme = LowerAscii(rest.substr(0, mark));
         rest = rest.substr(mark + 3);
     }
     if (scheme != "ftp" && scheme != "ftps")
@@ -470,7 +464,7 @@ void CFtpClient::LogCurlText(int kind, const char* data, std::size_t size)
             line.pop_back();
         if (line.empty())
             continue;
-        if (kind == CURLINFO_HEADER_OUT && Lower(line.substr(0, 5)) == "pass ")
+        if (kind == CURLINFO_HEADER_OUT && LowerAscii(line.substr(0, 5)) == "pass ")
             line = line.substr(0, 5) + PASSWORD_MASK;
         Log(line);
     }

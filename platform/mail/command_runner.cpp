@@ -1,5 +1,7 @@
 #include "platform/mail/command_runner.h"
 
+#include "platform/core/file_descriptor.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,26 +18,8 @@ extern char** environ;
 namespace {
 
 constexpr std::size_t MAX_ERROR_TEXT = 2000;
-
-class CFd
-{
-public:
-    CFd() = default;
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd() { Close(); }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    void Close()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-};
+// How often the end of a program whose standard error has closed is looked for.
+constexpr useconds_t EXIT_POLL_MICROSECONDS = 2000;
 
 } // namespace
 
@@ -175,7 +159,7 @@ CommandResult RunCommand(const std::vector<std::string>& arguments, std::string_
             result.failure = "'" + arguments[0] + "' did not end in time";
             return result;
         }
-        usleep(2000);
+        usleep(EXIT_POLL_MICROSECONDS);
     }
     while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r'))
         errors.pop_back();

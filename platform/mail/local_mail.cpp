@@ -1,5 +1,6 @@
 #include "platform/mail/local_mail.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/codepage.h"
 #include "platform/core/temp_folder.h"
 #include "platform/mail/command_runner.h"
@@ -32,13 +33,6 @@ std::string Trim(std::string_view text)
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
     return std::string(text);
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
 }
 
 std::string HomeFolder()
@@ -185,7 +179,7 @@ std::vector<LocalProfile> ReadMailProfiles()
         const auto equals = line.find('=');
         if (equals == std::string::npos || profiles.empty())
             continue;
-        const std::string key = Lower(Trim(line.substr(0, equals)));
+        const std::string key = LowerAscii(Trim(line.substr(0, equals)));
         const std::string value = Trim(line.substr(equals + 1));
         LocalProfile& profile = profiles.back();
         if (key == "inbox")
@@ -226,7 +220,7 @@ std::vector<AddressEntry> ReadAddressBook(const std::string& path)
         const auto colon = card.find(':');
         if (colon == std::string::npos)
             continue;
-        std::string property = Lower(card.substr(0, colon));
+        std::string property = LowerAscii(card.substr(0, colon));
         const std::string value = card.substr(colon + 1);
         if (const auto semicolon = property.find(';'); semicolon != std::string::npos)
             property.erase(semicolon);
@@ -409,17 +403,17 @@ CLocalMailbox::Resolution CLocalMailbox::Resolve(const std::string& text, Addres
             return Resolution::UNKNOWN;
         resolved = {wanted, wanted};
         for (const AddressEntry& entry : AddressBook())
-            if (Lower(entry.address) == Lower(wanted))
+            if (LowerAscii(entry.address) == LowerAscii(wanted))
                 resolved.name = entry.name;
         return Resolution::RESOLVED;
     }
-    const std::string lower = Lower(wanted);
+    const std::string lower = LowerAscii(wanted);
     if (lower.empty())
         return Resolution::UNKNOWN;
     for (const bool whole : {true, false}) {
         std::vector<const AddressEntry*> found;
         for (const AddressEntry& entry : AddressBook()) {
-            const std::string name = Lower(entry.name);
+            const std::string name = LowerAscii(entry.name);
             if (whole ? name == lower : name.rfind(lower, 0) == 0)
                 found.push_back(&entry);
         }

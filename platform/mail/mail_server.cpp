@@ -1,6 +1,7 @@
 #include "platform/mail/mail_server.h"
 
-#include <algorithm>
+#include "platform/core/ascii_case.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -8,16 +9,16 @@ namespace {
 
 std::chrono::milliseconds g_timeout{30000};
 
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
+// The well-known ports, taken when the field names none (or one out of range).
+constexpr int SMTP_PORT = 25;
+constexpr int SMTPS_PORT = 465;
+constexpr int POP3_PORT = 110;
+constexpr int POP3S_PORT = 995;
+constexpr int HIGHEST_PORT = 65535;
 
 bool IsLoopback(const std::string& host)
 {
-    const std::string lower = Lower(host);
+    const std::string lower = LowerAscii(host);
     return lower == "localhost" || lower == "::1" || lower.rfind("127.", 0) == 0;
 }
 
@@ -33,7 +34,7 @@ MailServer ParseMailServer(std::string_view field, MailProtocol protocol)
         rest.remove_suffix(1);
 
     if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
-        const std::string name = Lower(rest.substr(0, scheme));
+        const std::string name = LowerAscii(rest.substr(0, scheme));
         server.implicitTls = name == "smtps" || name == "pop3s";
         rest.remove_prefix(scheme + 3);
     }
@@ -54,11 +55,11 @@ MailServer ParseMailServer(std::string_view field, MailProtocol protocol)
     }
     if (!portText.empty())
         server.port = std::atoi(std::string(portText).c_str());
-    if (server.port <= 0 || server.port > 65535) {
+    if (server.port <= 0 || server.port > HIGHEST_PORT) {
         if (protocol == MailProtocol::SMTP)
-            server.port = server.implicitTls ? 465 : 25;
+            server.port = server.implicitTls ? SMTPS_PORT : SMTP_PORT;
         else
-            server.port = server.implicitTls ? 995 : 110;
+            server.port = server.implicitTls ? POP3S_PORT : POP3_PORT;
     }
     server.loopback = IsLoopback(server.host);
     if (server.host.empty())

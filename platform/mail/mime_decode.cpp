@@ -1,20 +1,13 @@
 #include "platform/mail/mime_decode.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/codepage.h"
 #include "platform/mail/gmime_handles.h"
 #include "platform/mail/html_text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 bool IsValidUtf8(std::string_view text, bool& hasMultiByte)
 {
@@ -64,9 +57,9 @@ std::string PartText(GMimePart* part)
     lf.append(text, start, std::string::npos);
     if (g_mime_content_type_is_type(type, "text", "html"))
         return HtmlToText(lf);
-    const std::string format = Lower(Utf8(g_mime_content_type_get_parameter(type, "format")));
+    const std::string format = LowerAscii(Utf8(g_mime_content_type_get_parameter(type, "format")));
     if (format == "flowed")
-        return UnwrapFlowed(lf, Lower(Utf8(g_mime_content_type_get_parameter(type, "delsp"))) == "yes");
+        return UnwrapFlowed(lf, LowerAscii(Utf8(g_mime_content_type_get_parameter(type, "delsp"))) == "yes");
     return lf;
 }
 
@@ -170,7 +163,7 @@ void ReadSender(GMimeMessage* message, DecodedMail& mail)
 
 std::string CharsetToUtf8(std::string_view bytes, std::string_view charset)
 {
-    const std::string name = Lower(charset);
+    const std::string name = LowerAscii(charset);
     bool multiByte = false;
     const bool utf8 = IsValidUtf8(bytes, multiByte);
     if (name == "utf-8" || name == "utf8" || IsSingleByteWestern(name)) {

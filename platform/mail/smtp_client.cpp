@@ -1,24 +1,18 @@
 #include "platform/mail/smtp_client.h"
 
+#include "platform/core/ascii_case.h"
+
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <regex>
 
 namespace {
 
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 bool Mentions(std::string_view reply, std::initializer_list<const char*> words)
 {
-    const std::string lower = Lower(reply);
+    const std::string lower = LowerAscii(reply);
     for (const char* word : words)
         if (lower.find(word) != std::string::npos)
             return true;

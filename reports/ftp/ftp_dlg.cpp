@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/ui/folder_browse_dialog.h"
+#include "foundation/ui/qt_text.h"
 #include "platform/core/codepage.h"
 #include "reports/ftp/ftp_control.h"
 #include "reports/ftp/ftp_error_table.h"
@@ -49,16 +50,6 @@ constexpr const char* IDC_CONNECT = "1337";
 constexpr const char* IDC_DISCONNECT = "1338";
 constexpr const char* IDC_OK = "1";
 
-QString FromText(const std::string& text)
-{
-    return QString::fromUtf8(Cp1252ToUtf8(text));
-}
-
-std::string ToText(const QString& text)
-{
-    return Utf8ToCp1252(text.toUtf8().toStdString());
-}
-
 QString FromPath(const std::string& path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path));
@@ -74,7 +65,7 @@ QString FromLogText(const std::string& text)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    return decoder.hasError() ? FromText(text) : decoded;
+    return decoder.hasError() ? ToQString(text) : decoded;
 }
 
 // The last part of a path: the name under which a file is stored on the server, with or without an extension.
@@ -250,16 +241,16 @@ void CFTPDlg::BuildLayout()
 void CFTPDlg::UpdateData(bool take)
 {
     if (take) {
-        m_settings.m_ftpHost = ToText(m_host->text());
-        m_settings.m_ftpUser = ToText(m_user->text());
-        m_settings.m_ftpPassword = ToText(m_password->text());
-        m_settings.m_ftpDirectory = ToText(m_directory->text());
+        m_settings.m_ftpHost = FromQString(m_host->text());
+        m_settings.m_ftpUser = FromQString(m_user->text());
+        m_settings.m_ftpPassword = FromQString(m_password->text());
+        m_settings.m_ftpDirectory = FromQString(m_directory->text());
         m_settings.m_ftpLocalPath = ToPath(m_localPath->text());
     } else {
-        m_host->setText(FromText(m_settings.m_ftpHost));
-        m_user->setText(FromText(m_settings.m_ftpUser));
-        m_password->setText(FromText(m_settings.m_ftpPassword));
-        m_directory->setText(FromText(m_settings.m_ftpDirectory));
+        m_host->setText(ToQString(m_settings.m_ftpHost));
+        m_user->setText(ToQString(m_settings.m_ftpUser));
+        m_password->setText(ToQString(m_settings.m_ftpPassword));
+        m_directory->setText(ToQString(m_settings.m_ftpDirectory));
         m_localPath->setText(FromPath(m_settings.m_ftpLocalPath));
     }
     m_lastUpload->setText(DateTimeText(m_settings.m_lastFtpUpload));

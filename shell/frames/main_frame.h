@@ -28,7 +28,6 @@ public:
     QMdiArea* MdiArea() const { return m_mdiArea; }
     // The action of a command; the same action serves both menus and the tool bar.
     QAction* Action(int id) const;
-    bool ShowsFormMenu() const { return m_bFormMenu; }
 
     void OnCommand(int id);
     // Reads every command's enabled and checked state again; a form window calls it when its state changes.

@@ -33,8 +33,6 @@ public:
     const std::string& Description() const { return m_description; }
     // The view that the pane registered with the document; null until Create made it.
     QWidget* PaneView() const { return m_paneView; }
-    // Null for a pane without a bar.
-    CPaneDialogBar* DialogBar() const { return m_dialogBar; }
 
     // Commands go to the pane view when it handles them.
     bool OnCommand(int id) override;

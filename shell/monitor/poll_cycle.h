@@ -80,7 +80,6 @@ public:
     bool IsWaiting() const { return m_waitTimer.isActive(); }
     // Inside a step, which may be showing a dialog of its own.
     bool IsInStep() const { return m_bInStep; }
-    PollState GetState() const { return m_state; }
     CMessageRouter& Router() { return m_router; }
 
 private:

@@ -21,7 +21,7 @@ public:
 
     CQNDBFieldListView(CQNPaneDB& pane, QWidget* parent);
 
-    // The pane selected another record (hint 1) or field (hint 0).
+    // The pane selected another record (HINT_RECORD) or field (HINT_FIELD).
     void OnPaneUpdate(int hint);
     // The row of the field (any case); null when the list has none.
     QTreeWidgetItem* ItemOfField(const QString& name) const;

@@ -18,9 +18,6 @@ public:
     // Shows the box for finding, or for finding and replacing.
     void ShowFor(bool replace);
 
-    QLineEdit& FindText() { return *m_find; }
-    QLineEdit& ReplaceText() { return *m_replace; }
-
     void OnFindNext();
     void OnReplace();
     void OnReplaceAll();

@@ -16,7 +16,7 @@ class CQNDBMessageView : public QTextEdit
 public:
     CQNDBMessageView(CQNPaneDB& pane, QWidget* parent);
 
-    // The pane selected another record (hint 1) or field (hint 0).
+    // The pane selected another record (HINT_RECORD) or field (HINT_FIELD).
     void OnPaneUpdate(int hint);
     // Takes the application's text size.
     void ApplyTextSize();

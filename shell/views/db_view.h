@@ -33,7 +33,7 @@ class CQNDBView : public QTableView, public CCommandTarget
 public:
     CQNDBView(CQNPaneDB& pane, CQNDBGridModel& model, QWidget* parent);
 
-    // The pane selected another record (hint 1) or field (hint 0).
+    // The pane selected another record (HINT_RECORD) or field (HINT_FIELD).
     void OnPaneUpdate(int hint);
     // The current cell as the pane's dialog bar counts it: "row/rows".
     QString RecordCounter() const;

@@ -115,7 +115,6 @@ bool CQNPaneDB::Create()
     m_dataSet.BuildColumnInfo(data);
     // So that the first selection seeks.
     m_dataSet.m_e_Id = -1;
-    m_reminders = static_cast<CPrefsReminder*>(data.GetSettings(PREFS_REMINDER));
     SetHelpId(*this, HELP_ID);
 
     m_model = std::make_unique<CQNDBGridModel>(m_gridSet, m_dataSet, data);

@@ -14,7 +14,6 @@
 #include <vector>
 
 class CPaneToolBar;
-class CPrefsReminder;
 class CQNDBFieldListView;
 class CQNDBGridModel;
 class CQNDBMessageView;
@@ -71,12 +70,9 @@ public:
 
     // Stands on the selected record; its e_Id is 0 when none is selected.
     CQNDataSet& DataSet() { return m_dataSet; }
-    // The rows that the grid shows.
-    CQNDataSet& GridSet() { return m_gridSet; }
     const std::string& SelectedField() const { return m_selectedField; }
     // The selected record's parse result; not loaded for a record that was never parsed.
     const CQNParseInfo& ParseInfo() const { return m_parseInfo; }
-    CPrefsReminder* ReminderSettings() const { return m_reminders; }
 
     CQNDBGridModel& Model() { return *m_model; }
     CQNDBView& Grid() { return *m_grids.front(); }
@@ -121,7 +117,6 @@ private:
     CQNDataSet m_gridSet;
     std::string m_selectedField;
     CQNParseInfo m_parseInfo;
-    CPrefsReminder* m_reminders = nullptr;
     std::unique_ptr<CQNDBGridModel> m_model;
 
     CPaneToolBar* m_recordBar = nullptr;

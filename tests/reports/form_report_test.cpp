@@ -3,23 +3,9 @@
 #include "engine/document/qn_doc.h"
 #include "foundation/file_utils.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-
-namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
 
 TEST(FormReport, WritesTheReportOfAnOpenFormLockedOrNot)
 {
@@ -30,7 +16,7 @@ TEST(FormReport, WritesTheReportOfAnOpenFormLockedOrNot)
 
     const std::string unlocked = fixture.home / "unlocked.htm";
     EXPECT_EQ(WriteFormReport(form, unlocked, {}, {}), "");
-    const std::string page = ReadText(unlocked);
+    const std::string page = FileText(unlocked);
     for (const char* question : {"Colours you like", "Your age", "Your town", "Budget"})
         EXPECT_NE(page.find(question), std::string::npos) << question;
     EXPECT_FALSE(FileExists(form.GetCompanionPath(PATH_DATABASE))) << "a form never locked keeps no database";
@@ -40,7 +26,7 @@ TEST(FormReport, WritesTheReportOfAnOpenFormLockedOrNot)
     const std::string locked = fixture.home / "locked.htm";
     const std::uint16_t onlyTheFifth[] = {5};
     EXPECT_EQ(WriteFormReport(form, locked, {}, onlyTheFifth), "");
-    const std::string selected = ReadText(locked);
+    const std::string selected = FileText(locked);
     EXPECT_NE(selected.find("Again next year?"), std::string::npos);
     EXPECT_EQ(selected.find("Colours you like"), std::string::npos) << "only the selected question";
 }

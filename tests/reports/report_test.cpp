@@ -7,6 +7,7 @@
 #include "foundation/serialization.h"
 #include "platform/database/dao_recordset.h"
 #include "tests/reports/report_forms.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
@@ -14,7 +15,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -62,14 +62,6 @@ void AddRows(const std::string& path)
         database.Execute(std::string("INSERT INTO Data (e_DataGood, e_WWW, Q1_1, Q1_2, Q2, Q3, Q4, Q5, Q6, Q7, Q8, "
                                      "e_Dt, e_Message) VALUES (") +
                          row + ", #12/01/2026 10:00:00#, 'a long message')");
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The part of the page from the section's anchor to the next section.
@@ -123,7 +115,7 @@ protected:
     std::string Run(const ReportRequest& request)
     {
         GenerateReport(request);
-        return ReadFile(request.reportPath);
+        return FileText(request.reportPath);
     }
 
     std::string Run() { return Run(Request()); }
@@ -332,7 +324,7 @@ TEST_F(ReportTest, WritesASectionExactlyAsDesigned)
 TEST_F(ReportTest, ListsTextAnswersOnPagesBesideTheReport)
 {
     Run();
-    const std::string page = ReadFile(m_home / "web/report_0.htm");
+    const std::string page = FileText(m_home / "web/report_0.htm");
     const std::string none = "\"#ffffffff\"";
     const std::string row =
         "<table border=0 cellpadding=1 width=\"100%\" bgcolor=" + none +
@@ -350,11 +342,11 @@ TEST_F(ReportTest, ListsTextAnswersOnPagesBesideTheReport)
         "Open on Sundays" + FF + "</td></tr></table>\n</table></body></html>";
     EXPECT_EQ(page, expected);
     // The web group's page has the web rows only; the empty group's page no rows.
-    EXPECT_NE(ReadFile(m_home / "web/report_1.htm").find("parking"), std::string::npos);
-    EXPECT_EQ(ReadFile(m_home / "web/report_1.htm").find("Sundays"), std::string::npos);
+    EXPECT_NE(FileText(m_home / "web/report_1.htm").find("parking"), std::string::npos);
+    EXPECT_EQ(FileText(m_home / "web/report_1.htm").find("Sundays"), std::string::npos);
     // The memo's page of the group Total lists its one answer.
-    EXPECT_NE(ReadFile(m_home / "web/report_3.htm").find(F + "Fine" + FF), std::string::npos);
-    EXPECT_EQ(ReadFile(m_home / "web/report_3.htm").find("Not counted"), std::string::npos);
+    EXPECT_NE(FileText(m_home / "web/report_3.htm").find(F + "Fine" + FF), std::string::npos);
+    EXPECT_EQ(FileText(m_home / "web/report_3.htm").find("Not counted"), std::string::npos);
 }
 
 TEST_F(ReportTest, CopiesWebElementsButKeepsTheOperatorsFiles)
@@ -364,9 +356,9 @@ TEST_F(ReportTest, CopiesWebElementsButKeepsTheOperatorsFiles)
         own << "own style";
     }
     Run();
-    EXPECT_EQ(ReadFile(m_home / "web/RepStyle.css"), "own style");
+    EXPECT_EQ(FileText(m_home / "web/RepStyle.css"), "own style");
     for (const char* image : {"g.gif", "y.gif", "r.gif"})
-        EXPECT_EQ(ReadFile(m_home / (std::string("web/") + image)), ReadFile(SOURCE_WEB_ELEMENTS + image)) << image;
+        EXPECT_EQ(FileText(m_home / (std::string("web/") + image)), FileText(SOURCE_WEB_ELEMENTS + image)) << image;
 }
 
 TEST_F(ReportTest, ReusesCachedTalliesUntilTheGroupChanges)
@@ -471,7 +463,7 @@ TEST_F(ReportTest, BadInputEndsWithTheErrorPage)
         } catch (const CKSException& e) {
             EXPECT_EQ(e.m_message, c.message) << c.why;
         }
-        EXPECT_EQ(ReadFile(m_report), errorPage) << c.why;
+        EXPECT_EQ(FileText(m_report), errorPage) << c.why;
         EXPECT_EQ(OpenHandles(m_database), 0) << c.why;
         CDaoDatabase database;
         database.Open(m_database);

@@ -1,12 +1,11 @@
 #include "tests/support/ftp_server.h"
+#include "tests/support/file_bytes.h"
 
 #include <arpa/inet.h>
 #include <csignal>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -134,10 +133,7 @@ std::string CFtpServer::Address() const
 
 std::string CFtpServer::Commands() const
 {
-    std::ifstream log(m_commandLog, std::ios::binary);
-    std::ostringstream text;
-    text << log.rdbuf();
-    return text.str();
+    return FileText(m_commandLog);
 }
 
 int CFtpServer::UnusedPort()

@@ -1,4 +1,5 @@
 #include "tests/support/mail_servers.h"
+#include "tests/support/file_bytes.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -140,14 +141,6 @@ void Stop(int pid)
     waitpid(pid, &status, 0);
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 int ConnectLoopback(int port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -169,7 +162,7 @@ void WaitForGreeting(int port, const std::string& greeting, int pid, const std::
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid)
-            throw std::runtime_error("server ended at start: " + ReadAll(log));
+            throw std::runtime_error("server ended at start: " + FileText(log));
         const int fd = ConnectLoopback(port);
         if (fd >= 0) {
             pollfd entry{fd, POLLIN, 0};
@@ -185,7 +178,7 @@ void WaitForGreeting(int port, const std::string& greeting, int pid, const std::
         pollfd none{-1, 0, 0};
         poll(&none, 0, 20);
     }
-    throw std::runtime_error("server did not start: " + ReadAll(log));
+    throw std::runtime_error("server did not start: " + FileText(log));
 }
 
 int ListenLoopback(int& port)
@@ -209,7 +202,7 @@ void Run(const std::vector<std::string>& arguments, const std::string& log)
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(arguments[0] + " failed: " + ReadAll(log));
+        throw std::runtime_error(arguments[0] + " failed: " + FileText(log));
 }
 
 } // namespace
@@ -320,7 +313,7 @@ std::vector<std::string> CPopServer::Messages() const
     std::vector<std::pair<std::string, std::string>> found;
     for (const char* sub : {"new", "cur"})
         for (const auto& entry : fs::directory_iterator(m_maildir + "/" + sub))
-            found.emplace_back(entry.path().filename().string(), ReadAll(entry.path().string()));
+            found.emplace_back(entry.path().filename().string(), FileText(entry.path().string()));
     std::sort(found.begin(), found.end());
     std::vector<std::string> messages;
     for (auto& [name, bytes] : found)
@@ -354,7 +347,7 @@ CSmtpServer::CSmtpServer(const std::string& folder, const Options& options) : m_
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid || std::chrono::steady_clock::now() > deadline) {
             Stop(m_pid);
-            throw std::runtime_error("SMTP server did not start: " + ReadAll(log));
+            throw std::runtime_error("SMTP server did not start: " + FileText(log));
         }
         pollfd none{-1, 0, 0};
         poll(&none, 0, 20);
@@ -378,9 +371,9 @@ std::vector<SmtpReceived> CSmtpServer::Received() const
     std::vector<SmtpReceived> received;
     for (const std::string& name : names) {
         SmtpReceived mail;
-        mail.content = ReadAll(m_folder + "/out/" + name + ".eml");
+        mail.content = FileText(m_folder + "/out/" + name + ".eml");
         // The envelope is a line of JSON: {"from": "...", "to": ["...", ...]}.
-        const std::string envelope = ReadAll(m_folder + "/out/" + name + ".env");
+        const std::string envelope = FileText(m_folder + "/out/" + name + ".env");
         std::vector<std::string> strings;
         for (std::size_t pos = envelope.find('"'); pos != std::string::npos;) {
             const auto end = envelope.find('"', pos + 1);
@@ -411,7 +404,7 @@ void CSmtpServer::ForgetReceived()
 
 int CSmtpServer::Connections() const
 {
-    return static_cast<int>(ReadAll(m_folder + "/out/connections").size());
+    return static_cast<int>(FileText(m_folder + "/out/connections").size());
 }
 
 CDroppingProxy::CDroppingProxy(int targetPort, std::string command, int occurrence, std::size_t bytesPassed)
@@ -536,7 +529,7 @@ ParsedMail ParseMailWithPython(const std::string& bytes, const std::string& fold
     std::ofstream(input, std::ios::binary) << bytes;
     fs::remove(output);
     Run({"/bin/sh", "-c", "/usr/bin/python3 \"$0\" \"$1\" > \"$2\"", script, input, output}, folder + "/parse.log");
-    const std::string text = ReadAll(output);
+    const std::string text = FileText(output);
     ParsedMail parsed;
     std::size_t pos = 0;
     while (pos < text.size()) {

@@ -2,6 +2,7 @@
 #include "mail/mail_service.h"
 
 #include "foundation/errors.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/temp_home.h"
 
@@ -16,14 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 // Answers the mail system's dialogs as a test tells it to.
 class CTestDialogs : public CMailDialogs
@@ -133,7 +126,7 @@ protected:
 
     std::vector<std::string> SentArguments(int index) const
     {
-        std::istringstream lines(ReadFile(m_sent / (std::to_string(index) + ".args")));
+        std::istringstream lines(FileText(m_sent / (std::to_string(index) + ".args")));
         std::vector<std::string> arguments;
         for (std::string line; std::getline(lines, line);)
             arguments.push_back(line);
@@ -241,7 +234,7 @@ TEST_F(LocalTransports, AttachmentsArriveInPrivateFilesOfTheirOwn)
             EXPECT_EQ(attachment->m_fileName, "WebForm.htm");
             EXPECT_EQ(attachment->m_position, -1);
             path = attachment->m_path;
-            EXPECT_EQ(ReadFile(path), "<p>form</p>");
+            EXPECT_EQ(FileText(path), "<p>form</p>");
             struct stat info
             {
             };
@@ -295,7 +288,7 @@ TEST_F(LocalTransports, ResolvesRecipientsAndSendsWellFormedMail)
         ASSERT_FALSE(arguments.empty()) << c.transport;
         EXPECT_EQ(arguments.back(), c.address) << c.transport;
         const ParsedMail parsed =
-            ParseMailWithPython(ReadFile(m_sent / (std::to_string(sent) + ".eml")), m_home.Path());
+            ParseMailWithPython(FileText(m_sent / (std::to_string(sent) + ".eml")), m_home.Path());
         ++sent;
         EXPECT_FALSE(parsed.defects);
         EXPECT_EQ(parsed.headers.at("Subject"), "Survey");
@@ -355,7 +348,7 @@ TEST_F(LocalTransports, AProfileWithAnOutboxKeepsWhatIsSent)
     for (const auto& entry : fs::directory_iterator(m_home.Path() / "outbox/new"))
         kept.push_back(entry.path());
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ParseMailWithPython(ReadFile(kept[0]), m_home.Path()).headers.at("Subject"), "Kept");
+    EXPECT_EQ(ParseMailWithPython(FileText(kept[0]), m_home.Path()).headers.at("Subject"), "Kept");
 }
 
 TEST_F(LocalTransports, WithoutProfilesTheLocalFoldersServe)
@@ -424,7 +417,7 @@ TEST_F(LocalTransports, AddressBookAndInteractiveSending)
     dialogs.m_sendAs = MailDraft{"Carl Dee", "Edited", "New body", {}};
     ASSERT_TRUE(mapi->SendMessage(message, true));
     EXPECT_EQ(SentArguments(0).back(), "carl@example.org");
-    EXPECT_EQ(ParseMailWithPython(ReadFile(m_sent / "0.eml"), m_home.Path()).headers.at("Subject"), "Edited");
+    EXPECT_EQ(ParseMailWithPython(FileText(m_sent / "0.eml"), m_home.Path()).headers.at("Subject"), "Edited");
 }
 
 TEST_F(LocalTransports, CdontsIdsAreArrivalTimeAndSender)

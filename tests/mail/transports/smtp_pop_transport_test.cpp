@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "platform/core/temp_folder.h"
 #include "platform/mail/mail_server.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/temp_home.h"
 
@@ -10,7 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -19,14 +19,6 @@ std::string Mail(const std::string& subject, const std::string& body, const std:
 {
     return "From: Bob Stone <" + from + ">\r\nTo: ann@example.org\r\nSubject: " + subject + "\r\nMessage-ID: <" +
            subject + "@example.org>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
 }
 
 // Sets SSL_CERT_FILE for the lifetime of a test.
@@ -73,6 +65,22 @@ protected:
             return e.m_message;
         }
         return "no error";
+    }
+    // The error that sending the message throws.
+    static std::string SendError(CMailService_SMTPPOP& service, CMailMessage& message)
+    {
+        try {
+            service.SendMessage(message, false);
+        } catch (const CKSException& e) {
+            return e.m_message;
+        }
+        return "no error";
+    }
+    static std::string SendError(CMailService_SMTPPOP& service, const std::string& recipient)
+    {
+        CMailMessage message;
+        message.m_recipient = recipient;
+        return SendError(service, message);
     }
 
     CTempHome m_home;
@@ -127,7 +135,7 @@ TEST_F(SmtpPop, ReadsTheMailboxInOrderAndDeletesAtLogOff)
     EXPECT_NE(left[0].find("Subject: two"), std::string::npos);
 
     // The logs are private and hold no password.
-    const std::string log = ReadFile(PrivateTempFolder() + "POP.txt");
+    const std::string log = FileText(PrivateTempFolder() + "POP.txt");
     EXPECT_NE(log.find("RETR 1"), std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos);
     EXPECT_EQ(log.find("c2VjcmV0"), std::string::npos);         // "secret" in base64
@@ -196,7 +204,7 @@ TEST_F(SmtpPop, ReadsOverTlsFromTheStartAndAfterStls)
         ASSERT_TRUE(service.ReceiveMessage(message, true)) << address;
         EXPECT_EQ(message.m_subject, "secure");
     }
-    EXPECT_EQ(ReadFile(PrivateTempFolder() + "POP.txt").find("secret"), std::string::npos);
+    EXPECT_EQ(FileText(PrivateTempFolder() + "POP.txt").find("secret"), std::string::npos);
 }
 
 class SmtpPopSending : public SmtpPop
@@ -289,16 +297,8 @@ TEST_F(SmtpPopSending, ARefusedRecipientFailsOnlyItsMessage)
     // Refusals that concern the session still end the mailing.
     const std::string recipientError = "Error: An error was reported in response to a recipient address. The SMTP "
                                        "server may refuse to handle mail for unknown recipients while sending";
-    for (const char* recipient : {"far@example.net", "later@example.org"}) {
-        CMailMessage message;
-        message.m_recipient = recipient;
-        try {
-            service.SendMessage(message, false);
-            ADD_FAILURE() << recipient;
-        } catch (const CKSException& e) {
-            EXPECT_EQ(e.m_message, recipientError) << recipient;
-        }
-    }
+    for (const char* recipient : {"far@example.net", "later@example.org"})
+        EXPECT_EQ(SendError(service, recipient), recipientError) << recipient;
 }
 
 TEST_F(SmtpPopSending, AMissingAttachmentOrServerFailsTheSend)
@@ -311,12 +311,7 @@ TEST_F(SmtpPopSending, AMissingAttachmentOrServerFailsTheSend)
     message.m_recipient = "carl@example.org";
     ASSERT_TRUE(message.AddAttachmentFromText("x", "form.htm", -1));
     std::remove(message.GetAttachment(0)->m_path.c_str());
-    try {
-        service.SendMessage(message, false);
-        ADD_FAILURE();
-    } catch (const CKSException& e) {
-        EXPECT_EQ(e.m_message, "Error: Failure opening file while adding attachment");
-    }
+    EXPECT_EQ(SendError(service, message), "Error: Failure opening file while adding attachment");
     EXPECT_TRUE(smtp.Received().empty());
 
     CShortTimeout timeout(std::chrono::milliseconds(1500));
@@ -325,15 +320,9 @@ TEST_F(SmtpPopSending, AMissingAttachmentOrServerFailsTheSend)
         CMailSettings unreachable = Settings(m_pop->Address(), server);
         CMailService_SMTPPOP other;
         other.LogOn(nullptr, unreachable, false, true, 3);
-        CMailMessage plain;
-        plain.m_recipient = "carl@example.org";
-        try {
-            other.SendMessage(plain, false);
-            ADD_FAILURE() << server;
-        } catch (const CKSException& e) {
-            EXPECT_EQ(e.m_message, "Error: There was an error connecting to the SMTP mail server while sending")
-                << server;
-        }
+        EXPECT_EQ(SendError(other, "carl@example.org"),
+                  "Error: There was an error connecting to the SMTP mail server while sending")
+            << server;
     }
 }
 
@@ -352,16 +341,12 @@ TEST_F(SmtpPopSending, LogsInOverTlsWhenTheServerDemandsIt)
         ASSERT_TRUE(service.SendMessage(message, false));
         ASSERT_EQ(smtp.Received().size(), 1u);
     }
-    const std::string log = ReadFile(PrivateTempFolder() + "SMTP.txt");
+    const std::string log = FileText(PrivateTempFolder() + "SMTP.txt");
     EXPECT_NE(log.find("AUTH"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos);
     EXPECT_EQ(log.find("c2VjcmV0"), std::string::npos);
     EXPECT_EQ(log.find("AGFubgBzZWNyZXQ="), std::string::npos);
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(SmtpPopSending, ARefusedLoginEndsTheMailing)
 {
@@ -373,22 +358,12 @@ TEST_F(SmtpPopSending, ARefusedLoginEndsTheMailing)
     {
         CMailService_SMTPPOP service;
         service.LogOn(nullptr, settings, false, true, 3);
-        CMailMessage message;
-        message.m_recipient = "carl@example.org";
-        try {
-            service.SendMessage(message, false);
-            ADD_FAILURE();
-        } catch (const CKSException& e) {
-            EXPECT_EQ(e.m_message, "Error: There was a problem initiating the conversation with the mail server. "
-                                   "Ensure the setting of the Domain property is correct while sending");
-        }
+        EXPECT_EQ(SendError(service, "carl@example.org"),
+                  "Error: There was a problem initiating the conversation with the mail server. Ensure the setting "
+                  "of the Domain property is correct while sending");
     }
     EXPECT_TRUE(smtp.Received().empty());
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(SmtpPop, AMessageThatCannotBeDecodedDoesNotBlockTheOthers)
 {
@@ -419,20 +394,10 @@ TEST_F(SmtpPopSending, AnUntrustedCertificateIsAConnectFailure)
     CMailSettings settings = Settings(m_pop->Address(), smtp.Address());
     CMailService_SMTPPOP service;
     service.LogOn(nullptr, settings, false, true, 3);
-    CMailMessage message;
-    message.m_recipient = "carl@example.org";
-    try {
-        service.SendMessage(message, false);
-        ADD_FAILURE();
-    } catch (const CKSException& e) {
-        EXPECT_EQ(e.m_message, "Error: There was an error connecting to the SMTP mail server while sending");
-    }
+    EXPECT_EQ(SendError(service, "carl@example.org"),
+              "Error: There was an error connecting to the SMTP mail server while sending");
     EXPECT_TRUE(smtp.Received().empty());
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(SmtpPopSending, SendsOverTlsFromTheStart)
 {
@@ -449,10 +414,6 @@ TEST_F(SmtpPopSending, SendsOverTlsFromTheStart)
     ASSERT_EQ(smtp.Received().size(), 1u);
     EXPECT_EQ(ParseMailWithPython(smtp.Received()[0].content, m_home.Path()).headers.at("Subject"), "Secure");
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(SmtpPop, ALostCommitIsReportedByLogOffButNeverByTheDestructor)
 {

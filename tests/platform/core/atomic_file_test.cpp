@@ -1,16 +1,15 @@
 #include "platform/core/atomic_file.h"
 
 #include "platform/core/exceptions.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <linux/capability.h>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -23,14 +22,6 @@ namespace {
 std::span<const std::uint8_t> AsBytes(std::string_view text)
 {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> Names(const fs::path& folder)
@@ -82,11 +73,11 @@ TEST(AtomicFile, ReplacesTheFileAndKeepsItsMode)
     const std::string path = (folder / "Staff.qnf").string();
 
     WriteFileAtomically(path, AsBytes("first"));
-    EXPECT_EQ(Contents(path), "first");
+    EXPECT_EQ(FileText(path), "first");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     WriteFileAtomically(path, AsBytes("second, longer"));
-    EXPECT_EQ(Contents(path), "second, longer");
+    EXPECT_EQ(FileText(path), "second, longer");
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Staff.qnf"});
@@ -133,7 +124,7 @@ TEST(AtomicFile, FailureLeavesTheOldFileWholeAndNothingBeside)
         EXPECT_EQ(CauseInChild(c.prepare, path, big), c.cause) << c.why;
 
         fs::permissions(folder, fs::perms::owner_all);
-        EXPECT_EQ(Contents(path), "the old form") << c.why;
+        EXPECT_EQ(FileText(path), "the old form") << c.why;
         EXPECT_EQ(Names(folder), std::vector<std::string>{"Staff.qnf"}) << c.why;
     }
 }
@@ -162,6 +153,6 @@ TEST(AtomicFile, UncommittedFileLeavesNothingBehind)
         CAtomicFile file(path);
         file.Write(AsBytes("abandoned halfway"));
     }
-    EXPECT_EQ(Contents(path), "kept");
+    EXPECT_EQ(FileText(path), "kept");
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Staff.qnf"});
 }

@@ -1,5 +1,6 @@
 #include "platform/ftp/ftp_client.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/temp_home.h"
 
@@ -91,13 +92,7 @@ protected:
         return path;
     }
 
-    std::string Served(const std::string& name)
-    {
-        std::ifstream file(m_root + "/" + name, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string Served(const std::string& name) { return FileText(m_root + "/" + name); }
 
     CFtpLogin Login(const CFtpServer& server) const
     {

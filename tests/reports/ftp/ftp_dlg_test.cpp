@@ -1,6 +1,7 @@
 #include "reports/ftp/ftp_dlg.h"
 #include "reports/ftp/ftp_error_table.h"
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
@@ -19,7 +20,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -66,13 +66,7 @@ protected:
         fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
 
-    std::string Served(const std::string& name) const
-    {
-        std::ifstream file(m_served + "/site/" + name, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string Served(const std::string& name) const { return FileText(m_served + "/site/" + name); }
 
     bool AllServed() const
     {

@@ -6,6 +6,7 @@
 #include "shell/app/quorin_app.h"
 #include "shell/frames/command_target.h"
 #include "shell/settings/prefs_sheet.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
@@ -28,9 +29,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -407,10 +406,7 @@ TEST_F(MainFrame, TheReportOfASavedFormIsWrittenThroughTheApplication)
     document.SetPathName(form);
     const std::string report = m_home / "staff report.htm";
     EXPECT_EQ(document.RunReports(report, {}, {}), "");
-    std::ifstream in(report, std::ios::binary);
-    std::stringstream page;
-    page << in.rdbuf();
-    std::string text = page.str();
+    std::string text = FileText(report);
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     EXPECT_NE(text.find("<html>"), std::string::npos) << text.substr(0, 200);
 }

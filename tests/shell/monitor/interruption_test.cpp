@@ -19,13 +19,7 @@ constexpr int WAIT_LIMIT_MS = 30000;
 class Interruption : public MonitorFixture
 {
 public:
-    Interruption() : m_mail(m_home, {"Work"})
-    {
-        CMailSettings& mail = m_app.m_defaultPrefs.m_mail.m_mail;
-        mail.m_mailSystem = "Simple Mapi32";
-        mail.m_profile = "Work";
-        mail.m_address = "survey@example.org";
-    }
+    Interruption() : m_mail(m_home, {"Work"}) { UseLocalMail("Work"); }
 
     void DeleteRow(CQuorinDoc& document, const std::string& address)
     {

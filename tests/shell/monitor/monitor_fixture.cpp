@@ -56,6 +56,14 @@ MonitorFixture::~MonitorFixture()
         document->SetModifiedFlag(false);
 }
 
+void MonitorFixture::UseLocalMail(const std::string& profile)
+{
+    CMailSettings& mail = m_app.m_defaultPrefs.m_mail.m_mail;
+    mail.m_mailSystem = "Simple Mapi32";
+    mail.m_profile = profile;
+    mail.m_address = "survey@example.org";
+}
+
 CQuorinDoc& MonitorFixture::OpenLockedForm(const std::string& name, const std::vector<std::string>& recipients)
 {
     CQuorinDoc& document = *m_documents.NewDocument();

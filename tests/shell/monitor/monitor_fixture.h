@@ -37,6 +37,8 @@ public:
     MonitorFixture();
     ~MonitorFixture() override;
 
+    // The default mail settings: the local mail system's profile, mailing as survey@example.org.
+    void UseLocalMail(const std::string& profile);
     // A saved, locked form with a question of every type, named NAME.qnf, with a row for each recipient.
     CQuorinDoc& OpenLockedForm(const std::string& name, const std::vector<std::string>& recipients);
     void AddRecipients(CQuorinDoc& document, const std::vector<std::string>& recipients);

@@ -13,13 +13,7 @@ namespace {
 class MonitorView : public MonitorFixture
 {
 public:
-    MonitorView() : m_mail(m_home, {"Work"})
-    {
-        CMailSettings& mail = m_app.m_defaultPrefs.m_mail.m_mail;
-        mail.m_mailSystem = "Simple Mapi32";
-        mail.m_profile = "Work";
-        mail.m_address = "survey@example.org";
-    }
+    MonitorView() : m_mail(m_home, {"Work"}) { UseLocalMail("Work"); }
 
     bool Enabled(CPollView& monitor, const char* id)
     {

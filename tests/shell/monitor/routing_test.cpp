@@ -34,13 +34,7 @@ TEST(GuessedForm, TheRoundedBestMustBeBeatenAndMustExceedTheMatchRate)
 class Routing : public MonitorFixture
 {
 protected:
-    Routing() : m_mail(m_home, {"Work", "Other"})
-    {
-        CMailSettings& mail = m_app.m_defaultPrefs.m_mail.m_mail;
-        mail.m_mailSystem = "Simple Mapi32";
-        mail.m_profile = "Work";
-        mail.m_address = "survey@example.org";
-    }
+    Routing() : m_mail(m_home, {"Work", "Other"}) { UseLocalMail("Work"); }
 
     CTestMailFolders m_mail;
 };

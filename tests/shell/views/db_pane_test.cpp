@@ -79,6 +79,19 @@ protected:
         // The delegate commits the editor's value from the event loop.
         QApplication::processEvents();
     }
+    // Opens the cell's list, chooses the item and presses Enter.
+    void ChooseInCell(int row, int column, const QString& item)
+    {
+        ClickCell(row, column);
+        QTest::keyClick(Grid().viewport(), Qt::Key_F2);
+        auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(list, nullptr) << "no list for column " << column;
+        const int index = list->findText(item);
+        ASSERT_GE(index, 0) << "no item '" << item.toStdString() << "'";
+        list->setCurrentIndex(index);
+        QTest::keyClick(list, Qt::Key_Return);
+        QApplication::processEvents();
+    }
     int Column(const std::string& field) { return Model().ColumnOfField(field); }
     std::string Counter() { return m_data.m_pane->RecordCounter().text().toStdString(); }
     std::string SelectedMessageText() { return m_data.m_pane->MessageView().textCursor().selectedText().toStdString(); }
@@ -241,13 +254,7 @@ TEST_F(DataPane, TheOperatorQueuesAParseAndClearsAnError)
     EXPECT_EQ(Model().CellText(0, GRID_ERROR), "Parsing Error");
 
     // The Action cell offers the actions by name.
-    ClickCell(0, GRID_ACTION);
-    QTest::keyClick(Grid().viewport(), Qt::Key_F2);
-    auto* actions = qobject_cast<QComboBox*>(QApplication::focusWidget());
-    ASSERT_NE(actions, nullptr);
-    actions->setCurrentIndex(actions->findText("Reparse"));
-    QTest::keyClick(actions, Qt::Key_Return);
-    QApplication::processEvents();
+    ChooseInCell(0, GRID_ACTION, "Reparse");
     EXPECT_EQ(Number(m_data.Stored(failed, "e_Action")), ACTION_REPARSE);
     EXPECT_EQ(Number(m_data.Stored(failed, "e_ActionDone")), 0);
     EXPECT_EQ(Number(m_data.Stored(failed, "e_ErrNo")), 0);
@@ -260,13 +267,8 @@ TEST_F(DataPane, TheOperatorQueuesAParseAndClearsAnError)
     // An error is cleared by choosing no error.
     m_data.Execute("UPDATE data SET e_ErrNo = 4 WHERE e_Id = " + std::to_string(failed));
     Model().Forget();
-    ClickCell(0, GRID_ERROR);
-    QTest::keyClick(Grid().viewport(), Qt::Key_F2);
-    auto* errors = qobject_cast<QComboBox*>(QApplication::focusWidget());
-    ASSERT_NE(errors, nullptr);
-    errors->setCurrentIndex(0);
-    QTest::keyClick(errors, Qt::Key_Return);
-    QApplication::processEvents();
+    // No error is the list's empty item.
+    ChooseInCell(0, GRID_ERROR, "");
     EXPECT_EQ(Number(m_data.Stored(failed, "e_ErrNo")), 0);
 }
 
@@ -280,13 +282,7 @@ TEST_F(DataPane, AReparseChosenInTheGridIsDoneByTheNextCycle)
     ClickCell(0, Column("Q2"));
     QTest::keyClick(Grid().viewport(), Qt::Key_X, Qt::ControlModifier);
     EXPECT_TRUE(m_data.Stored(id, "Q2").IsNull());
-    ClickCell(0, GRID_ACTION);
-    QTest::keyClick(Grid().viewport(), Qt::Key_F2);
-    auto* actions = qobject_cast<QComboBox*>(QApplication::focusWidget());
-    ASSERT_NE(actions, nullptr);
-    actions->setCurrentIndex(actions->findText("Reparse"));
-    QTest::keyClick(actions, Qt::Key_Return);
-    QApplication::processEvents();
+    ChooseInCell(0, GRID_ACTION, "Reparse");
 
     m_data.m_document.m_qnDoc.ParsePending(nullptr);
     EXPECT_EQ(Text(m_data.Stored(id, "Q2")), "Besan\xE7on");
