@@ -52,24 +52,33 @@ std::string TextOf(const CodeText* table, std::size_t size, long code)
     return UnknownCode(code);
 }
 
-// Response columns are as wide as their values need.
+// Number types that a field description may name beyond those the program creates.
+constexpr std::int16_t DAO_NUMERIC = 19;
+constexpr std::int16_t DAO_FLOAT = 21;
+
+// The widths of response columns in the data views, by what their values need.
+constexpr long FLAG_WIDTH = 35;
+constexpr long NUMBER_WIDTH = 50;
+constexpr long CURRENCY_WIDTH = 75;
+constexpr long TEXT_WIDTH = 100;
+
 long WidthOfType(std::int16_t type)
 {
     switch (type) {
     case DAO_BOOLEAN:
-        return 35;
+        return FLAG_WIDTH;
     case DAO_BYTE:
     case DAO_INTEGER:
     case DAO_LONG:
     case DAO_SINGLE:
     case DAO_DOUBLE:
-    case 19:
-    case 21:
-        return 50;
+    case DAO_NUMERIC:
+    case DAO_FLOAT:
+        return NUMBER_WIDTH;
     case DAO_CURRENCY:
-        return 75;
+        return CURRENCY_WIDTH;
     default:
-        return 100;
+        return TEXT_WIDTH;
     }
 }
 

@@ -4,11 +4,11 @@
 // settings apply, what the form is called, where its companion files lie, its database and the queries on
 // Data, and the one box that tells the operator about a problem with the form.
 //
-// Its jobs live in files of their own: qn_doc.cpp (settings, names, paths, database, errors),
-// qn_doc_queries.cpp (the queries on Data), engine/database/create_database.cpp (building the database),
-// engine/processing/message_composer.cpp and placeholders.cpp (composing messages), reply_parser.cpp (reading
-// a reply), qn_doc_processing.cpp (the steps of a processing cycle), record_parser.cpp (a stored reply into its
-// row), engine/web/web_form.cpp (the web form page).
+// Its jobs live in files of their own. In engine/document: qn_doc.cpp (storing, settings, names, paths, the
+// database, errors), qn_doc_queries.cpp (the queries on Data), qn_doc_processing.cpp (the steps of a
+// processing cycle). In engine/database: create_database.cpp (building the database). In engine/processing:
+// message_composer.cpp and placeholders.cpp (composing messages), reply_parser.cpp (reading a reply),
+// record_parser.cpp (a stored reply into its row). In engine/web: web_form.cpp (the web form page).
 
 #include "engine/database/data_set.h"
 #include "engine/document/prefs.h"

@@ -97,9 +97,6 @@ public:
     std::string GetLockCommandText() const;
     void UpdateLockIcon();
 
-    // Replaces the entry of that name (ignoring case) or adds one.
-    bool SetViewSetting(const std::string& name, const ByteArray& bytes);
-
     // The imports are offered once the form has been saved.
     bool CanImport() const;
     void OnImportSingle();
@@ -119,6 +116,8 @@ private:
     bool CheckColumnNames();
     bool Lock();
     bool DoSave(const std::string& path);
+    // Replaces the entry of that name (ignoring case) or adds one.
+    bool SetViewSetting(const std::string& name, const ByteArray& bytes);
 
     std::string m_pathName;
     std::string m_title;

@@ -17,7 +17,7 @@ class MarkerObject
 {
 public:
     virtual ~MarkerObject() = default;
-    // TargetKind: 1 response, 2 question.
+    // A TargetKind.
     virtual std::int16_t GetKind() const = 0;
     virtual void SetKind(std::int16_t kind) = 0;
     virtual void SetSymbol(const std::string& symbol) = 0;
@@ -32,8 +32,9 @@ public:
     // The object may be null: an item that has none gives no target.
     explicit CQuorinCntrItem(std::unique_ptr<MarkerObject> marker);
 
-    // The cached target; on the first call made from the marker's kind and bytes. A question for kind 2, a
-    // response for any other; bytes that cannot be read give a target with initial values.
+    // The cached target; on the first call made from the marker's kind and bytes. A question for
+    // TARGET_QUESTION, a response for any other kind; bytes that cannot be read give a target with initial
+    // values.
     CQNTarget* GetTarget();
     // Caches a copy of the target (null keeps the cached one), then writes its kind, symbol and image into
     // the marker.

@@ -1,6 +1,6 @@
 #include "engine/model/target.h"
 
-#include "engine/model/rich_text.h"
+#include "foundation/rich_text.h"
 #include "foundation/serialization.h"
 #include "platform/core/format.h"
 

@@ -1,7 +1,6 @@
 #include "engine/processing/reply_parser.h"
 
 #include "engine/document/qn_doc.h"
-
 #include "engine/processing/reply_key.h"
 #include "engine/processing/word_compare.h"
 #include "foundation/rich_text.h"

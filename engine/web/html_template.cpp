@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -99,6 +100,64 @@ std::optional<std::filesystem::path> FindTemplateFile(const std::string& path)
     return found;
 }
 
+// A tag attribute's value as a template carries it.
+struct CTagAttribute
+{
+    std::string value;
+    // Where the value's first character stands in the tag text.
+    long position = 0;
+    // Whether it stands in quotes; a bare value (value=abc, or the word alone) is rewritten as a quoted one.
+    bool quoted = false;
+    // For a bare value: the tag text from just after the attribute's name to the end of its value, which a
+    // written value replaces.
+    long bareStart = 0;
+    long bareLength = 0;
+};
+
+// The named attribute of a tag (letter case ignored); nothing when the tag has none.
+std::optional<CTagAttribute> FindAttribute(std::string_view tagText, std::string_view name)
+{
+    // The name counts only as a whole word after a blank, so that "typeface" is no "type".
+    for (std::size_t at = 1; at + name.size() <= tagText.size(); ++at) {
+        if (!IsTagSpace(tagText[at - 1]) || !StartsWithNoCase(tagText.substr(at), name))
+            continue;
+        std::size_t pos = at + name.size();
+        if (pos < tagText.size() && !IsTagSpace(tagText[pos]) && tagText[pos] != '=' && tagText[pos] != '>' &&
+            tagText[pos] != '/')
+            continue;
+        CTagAttribute attribute;
+        attribute.bareStart = static_cast<long>(pos);
+        while (pos < tagText.size() && IsTagSpace(tagText[pos]))
+            ++pos;
+        if (pos >= tagText.size() || tagText[pos] != '=') {
+            // The word alone: an empty value.
+            attribute.position = attribute.bareStart;
+            return attribute;
+        }
+        ++pos;
+        while (pos < tagText.size() && IsTagSpace(tagText[pos]))
+            ++pos;
+        if (pos < tagText.size() && (tagText[pos] == '"' || tagText[pos] == '\'')) {
+            const char quote = tagText[pos];
+            const std::size_t start = pos + 1;
+            const std::size_t close = tagText.find(quote, start);
+            const std::size_t stop = close == std::string_view::npos ? tagText.size() : close;
+            attribute.value = std::string(tagText.substr(start, stop - start));
+            attribute.position = static_cast<long>(start);
+            attribute.quoted = true;
+            return attribute;
+        }
+        std::size_t stop = pos;
+        while (stop < tagText.size() && !IsTagSpace(tagText[stop]))
+            ++stop;
+        attribute.value = std::string(tagText.substr(pos, stop - pos));
+        attribute.position = static_cast<long>(pos);
+        attribute.bareLength = static_cast<long>(stop) - attribute.bareStart;
+        return attribute;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string EscapeHtmlValue(std::string_view text)
@@ -144,49 +203,6 @@ std::string DescribeTemplatePosition(std::string_view templateText, long index)
         ++line;
     }
     return Sprintf(" near line %ld \"%s\" ", line, templateText.substr(end, DESCRIBED_CHARACTERS));
-}
-
-std::optional<CTagAttribute> CHtmlTemplateField::FindAttribute(std::string_view tagText, std::string_view name)
-{
-    // The name counts only as a whole word after a blank, so that "typeface" is no "type".
-    for (std::size_t at = 1; at + name.size() <= tagText.size(); ++at) {
-        if (!IsTagSpace(tagText[at - 1]) || !StartsWithNoCase(tagText.substr(at), name))
-            continue;
-        std::size_t pos = at + name.size();
-        if (pos < tagText.size() && !IsTagSpace(tagText[pos]) && tagText[pos] != '=' && tagText[pos] != '>' &&
-            tagText[pos] != '/')
-            continue;
-        CTagAttribute attribute;
-        attribute.bareStart = static_cast<long>(pos);
-        while (pos < tagText.size() && IsTagSpace(tagText[pos]))
-            ++pos;
-        if (pos >= tagText.size() || tagText[pos] != '=') {
-            // The word alone: an empty value.
-            attribute.position = attribute.bareStart;
-            return attribute;
-        }
-        ++pos;
-        while (pos < tagText.size() && IsTagSpace(tagText[pos]))
-            ++pos;
-        if (pos < tagText.size() && (tagText[pos] == '"' || tagText[pos] == '\'')) {
-            const char quote = tagText[pos];
-            const std::size_t start = pos + 1;
-            const std::size_t close = tagText.find(quote, start);
-            const std::size_t stop = close == std::string_view::npos ? tagText.size() : close;
-            attribute.value = std::string(tagText.substr(start, stop - start));
-            attribute.position = static_cast<long>(start);
-            attribute.quoted = true;
-            return attribute;
-        }
-        std::size_t stop = pos;
-        while (stop < tagText.size() && !IsTagSpace(tagText[stop]))
-            ++stop;
-        attribute.value = std::string(tagText.substr(pos, stop - pos));
-        attribute.position = static_cast<long>(pos);
-        attribute.bareLength = static_cast<long>(stop) - attribute.bareStart;
-        return attribute;
-    }
-    return std::nullopt;
 }
 
 void CHtmlTemplateField::Parse(std::string_view text, long a)

@@ -9,33 +9,16 @@
 #include "platform/core/date_time.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 class CQNDoc;
-
-// A tag attribute's value as a template carries it.
-struct CTagAttribute
-{
-    std::string value;
-    // Where the value's first character stands in the tag text.
-    long position = 0;
-    // Whether it stands in quotes; a bare value (value=abc, or the word alone) is rewritten as a quoted one.
-    bool quoted = false;
-    // For a bare value: the tag text from just after the attribute's name to the end of its value, which a
-    // written value replaces.
-    long bareStart = 0;
-    long bareLength = 0;
-};
 
 class CHtmlTemplateField
 {
 public:
     // Reads the tag that begins with the '<' at a. Throws CKSException for a tag that cannot be filled.
     void Parse(std::string_view templateText, long a);
-    // The named attribute of a tag (letter case ignored); nothing when the tag has none.
-    static std::optional<CTagAttribute> FindAttribute(std::string_view tagText, std::string_view name);
     // Checkboxes, radio buttons and options are filled by marking them, not by a value.
     bool IsChoice() const;
 
@@ -64,7 +47,6 @@ public:
     // Throws "Can't find field '<name>'." when no field has the name. A choice field is marked when its value
     // is the given one; the value is written in place otherwise.
     void SetFieldValue(const std::string& name, const std::string& value);
-    void ClearValues();
     // The page: the template text with the values written in place, HTML-escaped.
     std::string Write() const;
     void Reset();
@@ -84,6 +66,7 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
     void ParseFields();
+    void ClearValues();
     FileStamp m_stamp;
 };
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <span>
+#include <vector>
 
 QN_IMPLEMENT_SERIAL(CWWWResponse, 1, false)
 QN_IMPLEMENT_SERIAL(CWWWForm, 1, false)
@@ -36,6 +38,92 @@ std::string Trimmed(std::string_view text)
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
     return std::string(text);
+}
+
+// "%xx" becomes that byte and '+' a blank; everything else stays.
+void UrlDecode(std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    text = std::move(out);
+}
+
+// The bytes of a text of hexadecimal pairs; anything between the pairs (line breaks, blanks) is passed over.
+std::vector<std::uint8_t> ReadHexPairs(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size();) {
+        const int high = HexValue(text[i]);
+        if (high < 0) {
+            ++i;
+            continue;
+        }
+        const int low = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        if (low < 0) {
+            bytes.push_back(static_cast<std::uint8_t>(high));
+            ++i;
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+            i += 2;
+        }
+    }
+    return bytes;
+}
+
+// Splits NUL-terminated strings into name and value pairs, each a posted field; a name at the very end gets an
+// empty value.
+void SplitNameValues(std::span<const std::uint8_t> bytes, CWWWForm& form)
+{
+    const auto next = [&bytes](std::size_t& pos) {
+        std::string text;
+        while (pos < bytes.size() && bytes[pos] != 0)
+            text += static_cast<char>(bytes[pos++]);
+        return text;
+    };
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::string name = next(pos);
+        ++pos;
+        std::string value;
+        if (pos < bytes.size())
+            value = next(pos);
+        ++pos;
+        form.m_responses.Add(std::make_unique<CWWWResponse>(WEB_FIELD_POSTED, std::move(name), std::move(value)));
+    }
+}
+
+// Splits "name=value&name=value", URL-decoding both; pairs with an empty value are dropped, names are trimmed
+// and upper-cased.
+void AddPairs(std::string_view text, std::int32_t type, CWWWForm& form)
+{
+    while (!text.empty()) {
+        const std::size_t equals = text.find('=');
+        if (equals == std::string_view::npos)
+            return;
+        const std::size_t amp = text.find('&', equals + 1);
+        std::string name(text.substr(0, equals));
+        std::string value(text.substr(equals + 1, amp == std::string_view::npos ? amp : amp - equals - 1));
+        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+        if (value.empty())
+            continue;
+        UrlDecode(name);
+        UrlDecode(value);
+        name = Trimmed(name);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        form.m_responses.Add(std::make_unique<CWWWResponse>(type, std::move(name), std::move(value)));
+    }
 }
 
 } // namespace
@@ -70,32 +158,11 @@ const std::string* CWWWForm::FindValue(std::string_view name) const
     return response ? &response->m_value : nullptr;
 }
 
-void CWWWForm::ParsePairs(std::string_view text, std::int32_t type)
-{
-    while (!text.empty()) {
-        const std::size_t equals = text.find('=');
-        if (equals == std::string_view::npos)
-            return;
-        const std::size_t amp = text.find('&', equals + 1);
-        std::string name(text.substr(0, equals));
-        std::string value(text.substr(equals + 1, amp == std::string_view::npos ? amp : amp - equals - 1));
-        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
-        if (value.empty())
-            continue;
-        UrlDecode(name);
-        UrlDecode(value);
-        name = Trimmed(name);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        m_responses.Add(std::make_unique<CWWWResponse>(type, std::move(name), std::move(value)));
-    }
-}
-
 void CWWWForm::ReadCgiInput(std::string_view postedBody, std::string_view queryString)
 {
     RemoveAllResponses();
-    ParsePairs(postedBody, WEB_FIELD_POSTED);
-    ParsePairs(queryString, WEB_FIELD_POSTED);
+    AddPairs(postedBody, WEB_FIELD_POSTED, *this);
+    AddPairs(queryString, WEB_FIELD_POSTED, *this);
     const std::string* form = FindValue("QN:FORM");
     m_formName = form ? *form : std::string();
     m_wait = 0;
@@ -130,65 +197,6 @@ bool DecodeWebAnswer(std::string_view data, std::int32_t version, CWWWForm& form
     default:
         return false;
     }
-}
-
-std::vector<std::uint8_t> ReadHexPairs(std::string_view text)
-{
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size();) {
-        const int high = HexValue(text[i]);
-        if (high < 0) {
-            ++i;
-            continue;
-        }
-        const int low = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-        if (low < 0) {
-            bytes.push_back(static_cast<std::uint8_t>(high));
-            ++i;
-        } else {
-            bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-            i += 2;
-        }
-    }
-    return bytes;
-}
-
-void SplitNameValues(std::span<const std::uint8_t> bytes, CWWWForm& form)
-{
-    const auto next = [&bytes](std::size_t& pos) {
-        std::string text;
-        while (pos < bytes.size() && bytes[pos] != 0)
-            text += static_cast<char>(bytes[pos++]);
-        return text;
-    };
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::string name = next(pos);
-        ++pos;
-        std::string value;
-        if (pos < bytes.size())
-            value = next(pos);
-        ++pos;
-        form.m_responses.Add(std::make_unique<CWWWResponse>(WEB_FIELD_POSTED, std::move(name), std::move(value)));
-    }
-}
-
-void UrlDecode(std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    text = std::move(out);
 }
 
 std::string WritePage(std::string_view text, std::string_view title)

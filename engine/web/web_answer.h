@@ -6,11 +6,8 @@
 #include "platform/core/archive.h"
 
 #include <cstdint>
-#include <iosfwd>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Where a field came from.
 enum WebFieldType : std::int32_t
@@ -48,9 +45,6 @@ public:
     // The value of the field of that exact name, or null.
     const std::string* FindValue(std::string_view name) const;
 
-    // Splits "name=value&name=value", URL-decoding both; pairs with an empty value are dropped, names are trimmed
-    // and upper-cased.
-    void ParsePairs(std::string_view text, std::int32_t type);
     // Reads a CGI request: the posted body and the query string, as posted fields. The server's other environment
     // is not kept, so that nothing of the server travels in the mail. The form name and the wait come from the
     // fields "QN:FORM" and "QN:WAIT".
@@ -67,13 +61,5 @@ public:
 // encoding that the key's version names (KEYDATA_ARCHIVE or KEYDATA_HEXPAIRS). False, and no responses, when the
 // data cannot be decoded or the encoding is unknown.
 bool DecodeWebAnswer(std::string_view data, std::int32_t version, CWWWForm& form);
-// The bytes of a text of hexadecimal pairs; anything between the pairs (line breaks, blanks) is passed over.
-std::vector<std::uint8_t> ReadHexPairs(std::string_view text);
-// Splits NUL-terminated strings into name and value pairs, each a posted field; a name at the very end gets an
-// empty value.
-void SplitNameValues(std::span<const std::uint8_t> bytes, CWWWForm& form);
-
-// "%xx" becomes that byte and '+' a blank; everything else stays.
-void UrlDecode(std::string& text);
 // A whole CGI page: the header, then a title and the text.
 std::string WritePage(std::string_view text, std::string_view title);

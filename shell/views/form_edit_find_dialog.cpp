@@ -91,11 +91,7 @@ void CFormEditFindDialog::Open(bool replace)
 
 bool CFormEditFindDialog::FindNext()
 {
-    QTextDocument::FindFlags flags;
-    if (m_matchCase->isChecked())
-        flags |= QTextDocument::FindCaseSensitively;
-    if (m_wholeWord->isChecked())
-        flags |= QTextDocument::FindWholeWords;
+    const QTextDocument::FindFlags flags = SearchFlags();
     QTextDocument& document = *m_editor.document();
     QTextCursor found = document.find(m_find->text(), m_editor.textCursor(), flags);
     if (found.isNull()) {
@@ -111,6 +107,16 @@ bool CFormEditFindDialog::FindNext()
     if (!found.isNull())
         m_editor.setTextCursor(found);
     return !found.isNull();
+}
+
+QTextDocument::FindFlags CFormEditFindDialog::SearchFlags() const
+{
+    QTextDocument::FindFlags flags;
+    if (m_matchCase->isChecked())
+        flags |= QTextDocument::FindCaseSensitively;
+    if (m_wholeWord->isChecked())
+        flags |= QTextDocument::FindWholeWords;
+    return flags;
 }
 
 bool CFormEditFindDialog::IsMatchSelected() const
@@ -136,11 +142,7 @@ int CFormEditFindDialog::ReplaceAll()
 {
     if (m_editor.isReadOnly() || m_find->text().isEmpty())
         return 0;
-    QTextDocument::FindFlags flags;
-    if (m_matchCase->isChecked())
-        flags |= QTextDocument::FindCaseSensitively;
-    if (m_wholeWord->isChecked())
-        flags |= QTextDocument::FindWholeWords;
+    const QTextDocument::FindFlags flags = SearchFlags();
     QTextDocument& document = *m_editor.document();
     const QString replacement = ToQString(FromQString(m_replace->text()));
     QTextCursor edit(&document);

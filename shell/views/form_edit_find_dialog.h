@@ -3,6 +3,7 @@
 // and in replace mode puts other text in place of what it found. Markers are never found nor replaced.
 
 #include <QDialog>
+#include <QTextDocument>
 
 class CFormEditView;
 class QCheckBox;
@@ -25,6 +26,8 @@ public:
     int ReplaceAll();
 
 private:
+    // Match case and whole words, as the check boxes stand.
+    QTextDocument::FindFlags SearchFlags() const;
     bool IsMatchSelected() const;
 
     CFormEditView& m_editor;

@@ -7,6 +7,8 @@
 //
 // Positions held in the targets are those of the form's template text (a line break counts two); the rich-edit
 // helpers map them to Qt's.
+//
+// The field controls are driven from form_edit_controls.cpp.
 
 #include "engine/model/marker_item.h"
 #include "foundation/ks_array.h"
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,13 +58,15 @@ struct CFormEditControls
     CPaneToolBar* locationTools = nullptr;
 };
 
-// The values one property takes over the selected fields.
-class CheckStateSet
+// The values one property takes over the selected fields; values outside 0 to MAX_VALUE are never held.
+class CCheckStateSet
 {
 public:
+    static constexpr int MAX_VALUE = 31;
+
     void Reset() { m_bits = 0; }
     void Add(int value);
-    bool Has(int value) const { return value >= 0 && value < 32 && (m_bits >> value) & 1u; }
+    bool Has(int value) const { return value >= 0 && value <= MAX_VALUE && (m_bits >> value) & 1u; }
 
 private:
     std::uint32_t m_bits = 0;
@@ -93,10 +98,6 @@ public:
     void UpdateSelectionState();
     // Inserts a marker holding a copy of the target in place of the selection; the caret stands behind it.
     void InsertTarget(CQNTarget& target);
-    // The question of the first selected target (its owner for a response); null when none.
-    CQNQuestion* GetSelectedQuestion() const;
-    CQNTarget* FirstSelectedTarget() const { return m_firstSelected; }
-    CQNTarget* LastSelectedTarget() const { return m_lastSelected; }
 
     // The targets in text order; the markers own them.
     const CKSArray<CQNTarget>& Targets() const { return m_targets; }
@@ -117,6 +118,19 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // What waits for the next update pass.
+    enum DirtyFlags : int
+    {
+        DIRTY_NONE = 0,
+        // The selection moved to other targets.
+        DIRTY_SELECTION = 1,
+        // Targets were changed by a command or a field control: they are relabelled.
+        DIRTY_RELABEL = 2,
+        // The markers may have been added, removed or moved.
+        DIRTY_MARKERS = 4,
+        DIRTY_ALL = -1,
+    };
+
     struct Marker
     {
         int qtPosition;
@@ -141,6 +155,7 @@ private:
     // Follows a change of the text in the markers' positions, or leaves them to a scan.
     void TrackChange(int position, int removed, int added);
     // A command on the selected questions or targets; the update pass relabels what it changed.
+    void ChangeSelectedQuestions(const std::function<bool(CQNQuestion&)>& change);
     void OnQuestionType(int type);
     void OnDelimiter(int style);
     void OnTextLocation(int mode);
@@ -165,9 +180,9 @@ private:
     long m_selectionStart = 0;
     long m_selectionEnd = 0;
     bool m_bSelectionMoved = false;
-    CheckStateSet m_labelModes;
-    CheckStateSet m_types;
-    CheckStateSet m_delimiters;
+    CCheckStateSet m_labelModes;
+    CCheckStateSet m_types;
+    CCheckStateSet m_delimiters;
     CFormEditControls m_controls;
     // Not owning: the items own the targets.
     CKSArray<CQNTarget> m_targets;

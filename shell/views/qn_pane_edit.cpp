@@ -41,19 +41,21 @@ constexpr int KIND_QUESTION_IMAGE = 0;
 constexpr int KIND_RESPONSE_IMAGE = 1;
 
 constexpr ToolBarButtonEntry FIELD_TOOLS[] = {
-    {32825, TBBS_BUTTON, 0, nullptr, 0},   {32826, TBBS_BUTTON, 1, nullptr, 0},   {32827, TBBS_BUTTON, 2, nullptr, 0},
-    {32828, TBBS_BUTTON, 3, nullptr, 0},   {32829, TBBS_BUTTON, 4, nullptr, 0},   {32830, TBBS_BUTTON, 5, nullptr, 0},
-    {32831, TBBS_BUTTON, 6, nullptr, 0},   {0, TBBS_SEPARATOR, 0, nullptr, 0},    {32850, TBBS_CHECKBOX, 0, nullptr, 0},
-    {32851, TBBS_CHECKBOX, 1, nullptr, 0}, {32852, TBBS_CHECKBOX, 2, nullptr, 0}, {32853, TBBS_CHECKBOX, 3, nullptr, 0},
-    {32854, TBBS_CHECKBOX, 4, nullptr, 0},
+    {ID_QUESTION_TYPE_FIRST + 0, TBBS_BUTTON, 0, nullptr, 0}, {ID_QUESTION_TYPE_FIRST + 1, TBBS_BUTTON, 1, nullptr, 0},
+    {ID_QUESTION_TYPE_FIRST + 2, TBBS_BUTTON, 2, nullptr, 0}, {ID_QUESTION_TYPE_FIRST + 3, TBBS_BUTTON, 3, nullptr, 0},
+    {ID_QUESTION_TYPE_FIRST + 4, TBBS_BUTTON, 4, nullptr, 0}, {ID_QUESTION_TYPE_FIRST + 5, TBBS_BUTTON, 5, nullptr, 0},
+    {ID_QUESTION_TYPE_FIRST + 6, TBBS_BUTTON, 6, nullptr, 0}, {0, TBBS_SEPARATOR, 0, nullptr, 0},
+    {ID_DELIMITER_FIRST + 0, TBBS_CHECKBOX, 0, nullptr, 0},   {ID_DELIMITER_FIRST + 1, TBBS_CHECKBOX, 1, nullptr, 0},
+    {ID_DELIMITER_FIRST + 2, TBBS_CHECKBOX, 2, nullptr, 0},   {ID_DELIMITER_FIRST + 3, TBBS_CHECKBOX, 3, nullptr, 0},
+    {ID_DELIMITER_FIRST + 4, TBBS_CHECKBOX, 4, nullptr, 0},
 };
 
 // Check-group buttons of the label modes.
 constexpr std::uint32_t TBBS_CHECKGROUP = 0x200;
 constexpr ToolBarButtonEntry LOCATION_TOOLS[] = {
-    {1240, TBBS_CHECKGROUP, 0, nullptr, 0},
-    {1241, TBBS_CHECKGROUP, 1, nullptr, 0},
-    {1242, TBBS_CHECKGROUP, 2, nullptr, 0},
+    {ID_TEXT_LOCATION_FIRST + 0, TBBS_CHECKGROUP, 0, nullptr, 0},
+    {ID_TEXT_LOCATION_FIRST + 1, TBBS_CHECKGROUP, 1, nullptr, 0},
+    {ID_TEXT_LOCATION_FIRST + 2, TBBS_CHECKGROUP, 2, nullptr, 0},
 };
 
 // The status-bar prompt and the tool tip of each button.
@@ -65,21 +67,21 @@ struct ButtonText
 };
 
 constexpr ButtonText BUTTON_TEXTS[] = {
-    {32825, "Multiple Choice", "Multiple Choice"},
-    {32826, "Single Response", "Single Response"},
-    {32827, "Fixed Length Text", "Fixed Length Text"},
-    {32828, "Variable Length Text", "Variable Length Text"},
-    {32829, "Yes or No", "Yes or No"},
-    {32830, "Float", "Float"},
-    {32831, "Currency", "Currency"},
-    {32850, "No Delimiter", " No Delimter"},
-    {32851, "< > Delimiter ", "< > Delimiter"},
-    {32852, "{ } Delimiter", "{ } Delimiter"},
-    {32853, "[  ] Delimiter", "[  ] Delimiter"},
-    {32854, "(  ) Delimiter", "(  ) Delimiter"},
-    {1240, "Text is Right", "Text is Right"},
-    {1241, "Text is Left", "Text is Left"},
-    {1242, "Text is Manually Entered", "Text is Manually Entered"},
+    {ID_QUESTION_TYPE_FIRST + 0, "Multiple Choice", "Multiple Choice"},
+    {ID_QUESTION_TYPE_FIRST + 1, "Single Response", "Single Response"},
+    {ID_QUESTION_TYPE_FIRST + 2, "Fixed Length Text", "Fixed Length Text"},
+    {ID_QUESTION_TYPE_FIRST + 3, "Variable Length Text", "Variable Length Text"},
+    {ID_QUESTION_TYPE_FIRST + 4, "Yes or No", "Yes or No"},
+    {ID_QUESTION_TYPE_FIRST + 5, "Float", "Float"},
+    {ID_QUESTION_TYPE_FIRST + 6, "Currency", "Currency"},
+    {ID_DELIMITER_FIRST + 0, "No Delimiter", " No Delimter"},
+    {ID_DELIMITER_FIRST + 1, "< > Delimiter ", "< > Delimiter"},
+    {ID_DELIMITER_FIRST + 2, "{ } Delimiter", "{ } Delimiter"},
+    {ID_DELIMITER_FIRST + 3, "[  ] Delimiter", "[  ] Delimiter"},
+    {ID_DELIMITER_FIRST + 4, "(  ) Delimiter", "(  ) Delimiter"},
+    {ID_TEXT_LOCATION_FIRST + 0, "Text is Right", "Text is Right"},
+    {ID_TEXT_LOCATION_FIRST + 1, "Text is Left", "Text is Left"},
+    {ID_TEXT_LOCATION_FIRST + 2, "Text is Manually Entered", "Text is Manually Entered"},
     {ID_INSERT_RESPONSE, "Insert Response", "Insert Response"},
     {ID_INSERT_QUESTION, "Insert Question", "Insert Question"},
 };

@@ -8,20 +8,6 @@ namespace {
 
 const CDateTime NOW = CDateTime::FromParts(2026, 6, 1, 12, 0, 0);
 
-class CFixedClock
-{
-public:
-    explicit CFixedClock(CDateTime time) : m_time(time)
-    {
-        SetClockSource([this] { return m_time; });
-    }
-    ~CFixedClock() { SetClockSource({}); }
-    void Set(CDateTime time) { m_time = time; }
-
-private:
-    CDateTime m_time;
-};
-
 } // namespace
 
 TEST(DataRecords, NameActionsAndErrors)

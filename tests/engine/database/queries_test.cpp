@@ -12,20 +12,6 @@ const CDateTime NOW = CDateTime::FromParts(2026, 6, 1, 12, 0, 0);
 constexpr double HOUR = 3600;
 constexpr double DAY = 86400;
 
-class CFixedClock
-{
-public:
-    explicit CFixedClock(CDateTime time) : m_time(time)
-    {
-        SetClockSource([this] { return m_time; });
-    }
-    ~CFixedClock() { SetClockSource({}); }
-    void Set(CDateTime time) { m_time = time; }
-
-private:
-    CDateTime m_time;
-};
-
 struct Row
 {
     long action;

@@ -1,6 +1,5 @@
 #include "tests/engine/document/document_fixture.h"
 
-#include "foundation/file_utils.h"
 #include "platform/database/dao_recordset.h"
 
 #include <gtest/gtest.h>
@@ -66,11 +65,4 @@ std::vector<std::string> ColumnNames(CDaoDatabase& database, const std::string& 
     for (int i = 0; i < rows.GetFieldCount(); ++i)
         names.push_back(rows.GetFieldInfo(i).m_strName);
     return names;
-}
-
-std::vector<std::uint8_t> FileBytes(const std::string& path)
-{
-    std::vector<std::uint8_t> bytes;
-    ReadFileBytes(path, false, bytes);
-    return bytes;
 }

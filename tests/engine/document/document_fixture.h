@@ -4,6 +4,8 @@
 
 #include "engine/document/engine_host.h"
 #include "engine/document/quorin_doc.h"
+#include "platform/core/date_time.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
@@ -22,6 +24,25 @@ void AddQuestion(CFormInfo& form, std::int16_t type, const std::string& label,
 // Multiple choice (2 responses), single choice (3), text, memo, yes/no, float, currency: the Data columns
 // Q1_1, Q1_2, Q2 ... Q7.
 void BuildSevenTypeForm(CFormInfo& form);
+
+// Stands the program's clock at a time of the test's choosing for as long as it lives.
+class CFixedClock
+{
+public:
+    explicit CFixedClock(CDateTime time) : m_time(time)
+    {
+        SetClockSource([this] { return m_time; });
+    }
+    ~CFixedClock() { SetClockSource({}); }
+    CFixedClock(const CFixedClock&) = delete;
+    CFixedClock& operator=(const CFixedClock&) = delete;
+
+    void Set(CDateTime time) { m_time = time; }
+    void Pass(double seconds) { m_time = m_time.AddSeconds(seconds); }
+
+private:
+    CDateTime m_time;
+};
 
 // Records the step texts of a status bar.
 class CTestProgress : public Progress
@@ -142,6 +163,5 @@ struct CDocumentFixture
     std::unique_ptr<CQuorinDoc> document;
 };
 
-// The rows of a table as "column=value" texts, for comparing whole tables.
+// The names of a table's columns, in their order.
 std::vector<std::string> ColumnNames(CDaoDatabase& database, const std::string& table);
-std::vector<std::uint8_t> FileBytes(const std::string& path);

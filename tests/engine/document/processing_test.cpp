@@ -21,20 +21,6 @@ namespace {
 const CDateTime NOW = CDateTime::FromParts(2026, 6, 1, 12, 0, 0);
 constexpr double DAY = 86400;
 
-class CFixedClock
-{
-public:
-    explicit CFixedClock(CDateTime time) : m_time(time)
-    {
-        SetClockSource([this] { return m_time; });
-    }
-    ~CFixedClock() { SetClockSource({}); }
-    void Pass(double seconds) { m_time = m_time.AddSeconds(seconds); }
-
-private:
-    CDateTime m_time;
-};
-
 // The form as mailed, each response between its question's delimiters.
 const char* const FORM_TEXT = "Staff survey of the year\n\n"
                               "Your name: [  ]\n"

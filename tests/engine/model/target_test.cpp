@@ -1,5 +1,5 @@
 #include "engine/model/form_info.h"
-#include "engine/model/rich_text.h"
+#include "foundation/rich_text.h"
 
 #include <gtest/gtest.h>
 
