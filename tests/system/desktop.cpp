@@ -78,6 +78,11 @@ void Activate(const DesktopWindow& window)
     WaitFor([&] { return Run({"xdotool", "getwindowfocus"}).find(window.id) != std::string::npos; }, WINDOW_LIMIT);
 }
 
+void ClickAt(ScreenPoint point)
+{
+    Run({"xdotool", "mousemove", "--sync", std::to_string(point.x), std::to_string(point.y), "click", "1"});
+}
+
 void PressKeys(const std::vector<std::string>& keys)
 {
     std::vector<std::string> arguments = {"xdotool", "key", "--clearmodifiers"};

@@ -27,6 +27,14 @@ bool WaitForNoWindow(const std::string& titlePattern, std::chrono::milliseconds 
 
 // Brings the window to the front and gives it the keyboard; waits until the window manager has done so.
 void Activate(const DesktopWindow& window);
+struct ScreenPoint
+{
+    int x;
+    int y;
+};
+// A click of the left button at the point of the screen. For what the keyboard cannot reach: the windows open at
+// the same places on the test's display every time.
+void ClickAt(ScreenPoint point);
 // Key names as xdotool takes them: "Return", "alt+o", "Down".
 void PressKeys(const std::vector<std::string>& keys);
 void TypeText(const std::string& text);

@@ -3,6 +3,8 @@
 #include "tests/support/program_runner.h"
 #include "tests/system/wait.h"
 
+#include <QSettings>
+
 #include <filesystem>
 
 namespace {
@@ -49,6 +51,15 @@ void CDesktopJourney::TearDown()
     if (HasFailure() && m_quorin)
         std::printf("quorin wrote:\n%s\n", m_quorin->Log().c_str());
     m_quorin.reset();
+}
+
+void CDesktopJourney::SaveSettingsBeforeStart(const std::function<void(CQuorinApp&)>& edit)
+{
+    // Qt takes the configuration folder once; this test's home is a new one.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(m_home / "config"));
+    CQuorinApp app;
+    edit(app);
+    EXPECT_TRUE(app.SaveSettings());
 }
 
 void CDesktopJourney::StartQuorin(const std::vector<std::string>& arguments)

@@ -4,6 +4,7 @@
 // dialog, asking the program something on the bus). At its first failure a journey leaves a picture of the screen
 // in the build folder's system-shots/, named after the test.
 
+#include "shell/app/quorin_app.h"
 #include "tests/shell/session_bus.h"
 #include "tests/support/temp_home.h"
 #include "tests/system/desktop.h"
@@ -26,6 +27,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Writes the program's settings as the program keeps them, before it starts: the defaults that the edit makes.
+    void SaveSettingsBeforeStart(const std::function<void(CQuorinApp&)>& edit);
     // Starts quorin with the arguments, on the test's display, in its home.
     void StartQuorin(const std::vector<std::string>& arguments);
     // Waits for a window and brings it to the front; a failure of the test when it does not come.

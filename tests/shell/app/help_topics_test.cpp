@@ -80,6 +80,9 @@ TEST(HelpTopics, EveryWindowAndMessageBoxHasATopic)
         {WINDOW + 186, "the Data pane"},
         {WINDOW + 146, "Mail And Processing"},
         {WINDOW + 156, "Quick Add"},
+        {WINDOW + 301, "the local mail system's Choose Profile"},
+        {WINDOW + 302, "the local mail system's Address Book"},
+        {WINDOW + 303, "the local mail system's Send Message"},
         // The navigation list's "Settings" and "Reports" items lead to command help.
         {COMMAND + ID_DEFAULT_SETTINGS, "the Settings item"},
         {COMMAND + 32776, "the Reports item"},
