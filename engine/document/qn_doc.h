@@ -136,7 +136,9 @@ public:
         std::int32_t confidence = -1;
     };
     // Stores a received message in the row its key names (the key's record id becomes 0 for a key that is not
-    // good) or in a new row, and parses it; the row is committed before this returns.
+    // good) or in a new row, and parses it; the row is committed before this returns. A new row keeps the key's id
+    // unless the id is negative or so high that it would use up the ids. Opens the processing record set on Data
+    // when it is not open on it.
     StoredReply StoreIncoming(const CMailMessage& message, CQNFormKey& key);
     // Turns the rows whose reminder is due into reminders.
     void CheckReminders(Progress* progress);

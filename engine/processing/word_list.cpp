@@ -19,11 +19,13 @@ constexpr unsigned char LF = 0x0A;
 constexpr unsigned char LAST_BLANK = 0x20;
 constexpr unsigned char FIRST_HIGH = 0x80;
 
-// Most words of a text repeat, so the table starts at a small share of the entries that the text can hold (or this) and
-// doubles while it is more than three quarters full.
+// Most words of a text repeat, so the table starts at a small share of the entries that the text can hold, within
+// these bounds, and doubles while it is more than three quarters full. The upper bound holds the vocabulary of a long
+// text and still fits the processor's cache.
 constexpr std::size_t INITIAL_TABLE_SIZE = 1024;
-constexpr std::size_t HEAD_BYTES = 8;
+constexpr std::size_t LARGEST_INITIAL_TABLE_SIZE = 1 << 15;
 constexpr std::size_t TABLE_SHARE = 32;
+constexpr std::size_t HEAD_BYTES = 8;
 
 enum ByteClass : std::uint8_t
 {
@@ -159,7 +161,8 @@ void CWordList::Cut(HighBytes highBytes)
     m_group.clear();
     m_group.reserve(expected);
     m_groupWord.clear();
-    m_table.assign(std::bit_ceil(std::max(INITIAL_TABLE_SIZE, expected / TABLE_SHARE)), Slot{});
+    m_table.assign(std::bit_ceil(std::clamp(expected / TABLE_SHARE, INITIAL_TABLE_SIZE, LARGEST_INITIAL_TABLE_SIZE)),
+                   Slot{});
 
     const char* end = m_source.data() + m_source.size();
     // Each entry learns its previous identical one as it comes.
@@ -246,6 +249,9 @@ std::size_t CWordList::FindSlot(const WordKey& key) const
             return slot;
         if (candidate.tag != tag || candidate.head != key.head)
             continue;
+        // Words hold no NUL byte, so the first bytes are the whole of a word shorter than them.
+        if (key.length > 0 && key.length < static_cast<std::int32_t>(HEAD_BYTES))
+            return slot;
         const GroupWord& known = m_groupWord[static_cast<std::size_t>(candidate.group)];
         if (known.length != key.length || (known.start >= 0) != key.hasWord)
             continue;

@@ -98,6 +98,9 @@ bool CQuickAddDlg::OnAdd()
     // A second press within the two seconds keeps the text for two more.
     m_clear->start();
     records.Close();
+    // The address stays for another look; typing the next one replaces it.
+    m_address->selectAll();
+    m_address->setFocus();
     QApplication::beep();
     return true;
 }

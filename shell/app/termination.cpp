@@ -33,7 +33,9 @@ void QuitOnTerminationSignals(std::function<void()> beforeQuit)
                          g_bRequested = true;
                          if (beforeQuit)
                              beforeQuit();
-                         QCoreApplication::quit();
+                         // exit(), not quit(): it also ends the loop of an open box, also before the main loop
+                         // runs, and asks no window whether it may close.
+                         QCoreApplication::exit(0);
                      });
     struct sigaction action = {};
     action.sa_handler = OnSignal;

@@ -3,6 +3,7 @@
 #include "foundation/ui/progress_status_bar.h"
 #include "foundation/ui/qt_text.h"
 #include "platform/core/format.h"
+#include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
 
 #include <QApplication>
@@ -191,7 +192,7 @@ CPollView::CPollView(CQuorinApp& app, QWidget* parent)
     : QWidget(parent), m_app(app), m_statusBar(std::make_unique<CProgressStatusBar>())
 {
     setObjectName(QString::number(IDD));
-    setProperty("helpContext", IDD);
+    SetHelpId(*this, IDD);
     m_logIcons = MakeLogIcons(devicePixelRatioF());
     BuildLayout();
     m_cycle = std::make_unique<CPollCycle>(app, app.m_pollSettings, app.m_ftpSettings, *m_statusBar, m_log,

@@ -8,6 +8,7 @@
 #include "foundation/ui/table_combo_box.h"
 #include "platform/core/format.h"
 #include "shell/app/commands.h"
+#include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
 #include "shell/frames/pane_dialog_bar.h"
 #include "shell/views/db_field_list_view.h"
@@ -114,7 +115,7 @@ bool CQNPaneDB::Create()
     // So that the first selection seeks.
     m_dataSet.m_e_Id = -1;
     m_reminders = static_cast<CPrefsReminder*>(data.GetSettings(PREFS_REMINDER));
-    setProperty("helpContext", HELP_CONTEXT);
+    SetHelpId(*this, HELP_CONTEXT);
 
     m_model = std::make_unique<CQNDBGridModel>(m_gridSet, m_dataSet, data);
     BuildDialogBar();

@@ -83,6 +83,17 @@ void ClickAt(ScreenPoint point)
     Run({"xdotool", "mousemove", "--sync", std::to_string(point.x), std::to_string(point.y), "click", "1"});
 }
 
+void ClickIn(const DesktopWindow& window, ScreenPoint offset)
+{
+    // "X=12\nY=34\n...": where the inside of the window starts on the screen.
+    const std::string geometry = Run({"xdotool", "getwindowgeometry", "--shell", window.id});
+    const auto value = [&](const std::string& name) {
+        const auto at = geometry.find(name + "=");
+        return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + name.size() + 1));
+    };
+    ClickAt({value("X") + offset.x, value("Y") + offset.y});
+}
+
 void PressKeys(const std::vector<std::string>& keys)
 {
     std::vector<std::string> arguments = {"xdotool", "key", "--clearmodifiers"};

@@ -32,9 +32,11 @@ struct ScreenPoint
     int x;
     int y;
 };
-// A click of the left button at the point of the screen. For what the keyboard cannot reach: the windows open at
-// the same places on the test's display every time.
+// A click of the left button at the point of the screen.
 void ClickAt(ScreenPoint point);
+// A click at a place of the window, from the top left of its inside. For what the keyboard cannot reach: a window
+// lays out its inside the same way every time, wherever the window manager puts it.
+void ClickIn(const DesktopWindow& window, ScreenPoint offset);
 // Key names as xdotool takes them: "Return", "alt+o", "Down".
 void PressKeys(const std::vector<std::string>& keys);
 void TypeText(const std::string& text);

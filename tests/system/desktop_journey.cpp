@@ -114,6 +114,15 @@ void CDesktopJourney::ChooseFile(const std::string& dialogTitle, const std::stri
     EXPECT_TRUE(WaitForNoWindow(pattern)) << "the file dialog stayed open";
 }
 
+void CDesktopJourney::RunMailAndProcessing(const std::string& formWindowTitle)
+{
+    if (Front(formWindowTitle).id.empty())
+        return;
+    PressKeys({"alt+w", "Return"}); // opens the monitor, or brings it to the front
+    if (const DesktopWindow monitor = Front(MONITOR_TITLE); !monitor.id.empty())
+        ClickIn(monitor, RUN_BUTTON);
+}
+
 void CDesktopJourney::CloseForm()
 {
     Front("^Quorin - ");

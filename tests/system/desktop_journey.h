@@ -20,6 +20,11 @@
 
 // The caption of the program's message boxes.
 constexpr const char* BOX_TITLE = "^Quorin$";
+// The monitor is a window inside the main window, whose title then names it.
+constexpr const char* MONITOR_TITLE = "^Quorin - Mail And Processing$";
+// The monitor's "Run" button from the top left of the main window's inside; the monitor opens at the same place
+// of the main window every time.
+constexpr ScreenPoint RUN_BUTTON = {395, 242};
 
 class CDesktopJourney : public ::testing::Test
 {
@@ -39,6 +44,8 @@ protected:
     void AnswerBox(const std::string& key = "Return");
     // In the open dialog of that title: types the path and opens it.
     void ChooseFile(const std::string& dialogTitle, const std::string& path);
+    // Window > Mail and Processing... on the open form, then "Run".
+    void RunMailAndProcessing(const std::string& formWindowTitle);
     // File > Close on the active form, saving it when asked.
     void CloseForm();
     // Ends the program through File > Exit, saving what it asks to save; true when it ended by itself with 0.

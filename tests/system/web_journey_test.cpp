@@ -1,6 +1,7 @@
-// Journey 2, its browser and relay half: the web form that goes out with a request is mailed through a real SMTP
-// server, filled in and submitted in headless Chromium, and passes through quorin-relay behind a real web server,
-// which mails the answer to the form's reply address.
+// Journey 2: the web form that goes out with a request is mailed through a real SMTP server, filled in and
+// submitted in headless Chromium, and passes through quorin-relay behind a real web server, which mails the answer
+// to the form's reply address; a run of Mail and Processing in the real program reads it from that mailbox and
+// stores it in the recipient's row.
 
 #include "engine/database/data_set.h"
 #include "engine/document/quorin_doc.h"
@@ -12,7 +13,7 @@
 #include "mail/transports/smtp_pop_transport.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/program_runner.h"
-#include "tests/support/temp_home.h"
+#include "tests/system/desktop_journey.h"
 #include "tests/system/wait.h"
 #include "tests/system/web_server.h"
 
@@ -34,9 +35,9 @@ public:
     CSurvey(const CTempHome& home, const CWebServer& web, const CPopServer& pop, const CSmtpServer& smtp)
     {
         std::filesystem::create_directories(home / "forms");
-        const std::string path = home / "forms/staff_survey.qnf";
-        std::filesystem::copy_file(QUORIN_SOURCE_DIR "/examples/staff_survey.qnf", path);
-        EXPECT_TRUE(m_document.OnOpenDocument(path));
+        m_path = home / "forms/staff_survey.qnf";
+        std::filesystem::copy_file(QUORIN_SOURCE_DIR "/examples/staff_survey.qnf", m_path);
+        EXPECT_TRUE(m_document.OnOpenDocument(m_path));
         m_document.OnLock();
         EXPECT_TRUE(Doc().m_bLocked);
 
@@ -60,7 +61,9 @@ public:
         records.m_e_Addr = "dora@example.org";
         records.m_e_Action = ACTION_INITIAL;
         records.Update();
+        EXPECT_TRUE(m_document.OnSaveDocument(m_path));
     }
+    ~CSurvey() { m_document.OnCloseDocument(); }
 
     CQNDoc& Doc() { return m_document.m_qnDoc; }
 
@@ -82,6 +85,7 @@ public:
     }
 
     long m_recordId = 0;
+    std::string m_path;
 
 private:
     CQuorinDoc m_document;
@@ -100,9 +104,11 @@ void WriteRelaySite(const std::string& root, const std::string& settings, const 
     std::ofstream(root + "/thanks.html") << "<html><body><p>Thank you for your answers.</p></body></html>\n";
 }
 
-TEST(WebJourney, AMailedWebFormIsAnsweredInABrowserAndTheRelayMailsTheAnswerBack)
+using WebJourney = CDesktopJourney;
+
+TEST_F(WebJourney, AMailedWebFormAnsweredInABrowserComesBackThroughTheRelayIntoItsRow)
 {
-    CTempHome home;
+    const CTempHome& home = m_home;
     const std::string root = home / "www";
     std::filesystem::create_directories(root + "/cgi-bin");
     std::filesystem::copy_file(QUORIN_RELAY_PATH, root + "/cgi-bin/quorin-relay");
@@ -112,8 +118,11 @@ TEST(WebJourney, AMailedWebFormIsAnsweredInABrowserAndTheRelayMailsTheAnswerBack
     CSmtpServer smtp(home / "smtp", {});
     WriteRelaySite(root, relaySettings, web, smtp);
 
-    CSurvey survey(home, web, pop, smtp);
-    survey.MailRequest();
+    auto survey = std::make_unique<CSurvey>(home, web, pop, smtp);
+    survey->MailRequest();
+    const long recordId = survey->m_recordId;
+    const std::string form = survey->m_path;
+    survey.reset();
     ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 1; }, MAIL_LIMIT));
     const SmtpReceived request = smtp.Received().front();
     EXPECT_EQ(request.recipients, std::vector<std::string>{"dora@example.org"});
@@ -141,7 +150,7 @@ TEST(WebJourney, AMailedWebFormIsAnsweredInABrowserAndTheRelayMailsTheAnswerBack
     ASSERT_TRUE(key.Locate(answerMail.body)) << answerMail.body;
     EXPECT_EQ(key.m_status, KEYS_GOOD);
     EXPECT_EQ(key.m_formName, "STAFF_SURVEY");
-    EXPECT_EQ(key.m_recordId, survey.m_recordId);
+    EXPECT_EQ(key.m_recordId, recordId);
     EXPECT_EQ(key.m_version, 1);
     CWWWForm posted;
     const std::vector<std::uint8_t> bytes =
@@ -169,6 +178,24 @@ TEST(WebJourney, AMailedWebFormIsAnsweredInABrowserAndTheRelayMailsTheAnswerBack
         EXPECT_EQ(*value, f.value) << f.name;
     }
     EXPECT_FALSE(posted.FindValue("Q1_2")) << "an unchecked box posts nothing";
+
+    // The answer reaches the form's mailbox, and the program reads it there.
+    pop.AddMessage(answer.content);
+    smtp.ForgetReceived();
+    SaveSettingsBeforeStart([](CQuorinApp& app) {
+        app.m_pollSettings.m_bSendMail = true;
+        app.m_pollSettings.m_readFlags = 3;
+    });
+    StartQuorin({form});
+    RunMailAndProcessing("^Quorin - staff_survey\\.qnf$");
+    const std::string database = home / "forms/staff_survey.mdb";
+    const std::string query = "SELECT e_WWW, e_DataGood, Q1_1, Q1_2, Q1_3, Q2, Q3, Q4, Q5, Q6 FROM Data WHERE e_Id = " +
+                              std::to_string(recordId) + ";";
+    const std::string stored = "-1|-1|-1||-1|2|Sales|-1|12.5|More coffee, please.\n";
+    std::string rows;
+    EXPECT_TRUE(WaitFor([&] { return (rows = Sql(database, query)) == stored; }, MAIL_LIMIT)) << rows;
+    EXPECT_EQ(Sql(database, "SELECT count(*) FROM Data;"), "1\n") << "the answer found its row";
+    EXPECT_TRUE(WaitFor([&] { return pop.Messages().empty(); }, MAIL_LIMIT)) << "the answer left the mailbox";
 }
 
 } // namespace

@@ -618,3 +618,50 @@ TEST_F(ProcessingTest, AnyBytesAsAReplyAreStored)
     for (const long id : RowIds())
         EXPECT_LT(id, 2147483647 - (1 << 20));
 }
+
+TEST_F(ProcessingTest, WhatFollowsAGoodParse)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string reply = Quote(FillIn(sent[0].m_body, Answers()));
+
+    // A row marked for parsing is done after it; one marked for reparsing is verified.
+    const struct
+    {
+        long marked;
+        long action;
+        long done;
+    } marks[] = {{ACTION_PARSE, ACTION_PARSE, -1}, {ACTION_REPARSE, ACTION_VERIFICATION, 0}};
+    for (const auto& mark : marks) {
+        Receive(reply);
+        CQNDataSet records;
+        ASSERT_TRUE(doc().OpenQuery(&records, QUERY_ALL));
+        records.Edit();
+        records.m_e_Action = mark.marked;
+        records.m_e_ActionDone = false;
+        records.Update();
+        records.Close();
+        doc().ParsePending(nullptr);
+        EXPECT_EQ(Long(ann, "e_Action"), mark.action) << mark.marked;
+        EXPECT_EQ(Long(ann, "e_ActionDone"), mark.done) << mark.marked;
+        EXPECT_EQ(Text(ann, "Q1"), "Ann") << mark.marked;
+    }
+
+    // A web answer is verified like a mail once the settings ask for it.
+    doc().m_prefs.m_verification.m_bNoWebVerification = false;
+    Receive(WebAnswer(ann, KEYDATA_HEXPAIRS, Hex(Bytes("Q1\0Bo\0"))));
+    EXPECT_EQ(Long(ann, "e_Action"), ACTION_VERIFICATION);
+
+    // A reply that shares almost nothing with the form has no answers, but it is a reply.
+    const CQNDoc::StoredReply stored = Receive("Sorry, I am out of the office until Monday.\nRegards, Ann");
+    EXPECT_EQ(stored.statusText, "");
+    const long row = RowIds().back();
+    EXPECT_NE(row, ann);
+    EXPECT_EQ(stored.confidence, RoundToLong(Value(row, "e_RspWdMatch").Get<double>()));
+    EXPECT_LT(stored.confidence, 10);
+    EXPECT_GT(stored.confidence, 0);
+    EXPECT_EQ(Long(row, "e_DataGood"), -1);
+    EXPECT_TRUE(Value(row, "Q1").IsNull());
+}

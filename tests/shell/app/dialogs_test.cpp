@@ -109,6 +109,10 @@ TEST_F(QuickAdd, EachAddAppendsAnInitialRequestAndSaysSoForTwoSeconds)
                                        {"ann@example.org", ACTION_INITIAL, FIRST_ADD.AddSeconds(1)}};
     EXPECT_EQ(Rows(), expected);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Confirmation().isEmpty(); }, 5000));
+    // The address is selected after each add, so the next one typed replaces it.
+    ASSERT_TRUE(address->hasFocus());
+    QTest::keyClicks(address, "bob@example.org");
+    EXPECT_EQ(address->text(), "bob@example.org");
 
     // Tab goes from the address through the buttons; Escape ends the dialog.
     QWidget* focus = address;
