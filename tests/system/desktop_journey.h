@@ -24,7 +24,7 @@ constexpr const char* BOX_TITLE = "^Quorin$";
 constexpr const char* MONITOR_TITLE = "^Quorin - Mail And Processing$";
 // The monitor's "Run" button from the top left of the main window's inside; the monitor opens at the same place
 // of the main window every time.
-constexpr ScreenPoint RUN_BUTTON = {395, 242};
+constexpr ScreenPoint RUN_BUTTON = {395, 203};
 
 class CDesktopJourney : public ::testing::Test
 {

@@ -23,11 +23,11 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
-#include <QToolBar>
 
 namespace {
 
@@ -199,11 +199,10 @@ TEST(HelpViewer, ShiftF1HelpsWithTheNextClick)
     frame.show();
 
     frame.OnContextHelp();
-    // A click on the tool bar's Open button: that command's help, and nothing opened.
-    QWidget* open = frame.findChild<QToolBar*>()->widgetForAction(frame.Action(ID_FILE_OPEN));
-    ASSERT_TRUE(open);
-    QTest::mouseClick(open, Qt::LeftButton);
-    EXPECT_EQ(app.Help().CurrentTopic().toStdString(), "file_commands.md");
+    // A click on the status bar: the main window's help.
+    QTest::mouseClick(frame.statusBar(), Qt::LeftButton);
+    EXPECT_EQ(app.Help().CurrentTopic().toStdString(), "main_window.md");
+    app.Help().ShowContents();
 
     // Escape leaves the mode; the next click is an ordinary one.
     frame.OnContextHelp();
