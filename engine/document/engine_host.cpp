@@ -14,10 +14,10 @@ std::string CHeadlessEngineHost::WriteReport(CQNDoc&, const std::string&, std::s
     ThrowKSException("No report generator is available.");
 }
 
-void CHeadlessEngineHost::FeatureNotComplete(const std::string& detail)
+void EngineHost::FeatureNotComplete(const std::string& detail)
 {
-    constexpr unsigned FEATURE_HELP = 10002;
-    NotifyUser("Sorry, This feature is not yet complete.\n" + detail, MB_ICONINFORMATION | MB_HELP, FEATURE_HELP);
+    NotifyUser("Sorry, This feature is not yet complete.\n" + detail, MB_ICONINFORMATION | MB_HELP,
+               HELP_FEATURE_NOT_COMPLETE);
 }
 
 EngineHost& GetEngineHost()

@@ -16,6 +16,9 @@
 class CQNDoc;
 class CQuorinDoc;
 
+// The help context of the box that says a feature is not there yet.
+constexpr unsigned HELP_FEATURE_NOT_COMPLETE = 10002;
+
 class EngineHost
 {
 public:
@@ -37,8 +40,8 @@ public:
     // list: all of them), and returns the report generator's text. Throws CException.
     virtual std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
                                     std::span<const std::uint16_t> questions) = 0;
-    // Tells the operator that the feature is not there yet.
-    virtual void FeatureNotComplete(const std::string& detail) = 0;
+    // Tells the operator that the feature is not there yet, with a help button.
+    void FeatureNotComplete(const std::string& detail);
     // A document is going away: a processing cycle that may hold it stops.
     virtual void DocumentClosing(CQuorinDoc& document) = 0;
 
@@ -62,7 +65,6 @@ public:
     void ShellOpen(const std::string&) override {}
     std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
                             std::span<const std::uint16_t> questions) override;
-    void FeatureNotComplete(const std::string& detail) override;
     void DocumentClosing(CQuorinDoc&) override {}
 };
 

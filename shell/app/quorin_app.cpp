@@ -319,9 +319,3 @@ void CQuorinApp::OnDumpDocuments()
             text += m_documents->DescribeDocument(*document);
     NotifyUser(text, MB_ICONEXCLAMATION);
 }
-
-void CQuorinApp::FeatureNotComplete(const std::string& detail)
-{
-    NotifyUser("Sorry, This feature is not yet complete.\n" + detail, MB_ICONINFORMATION | MB_HELP,
-               HELP_FEATURE_NOT_COMPLETE);
-}

@@ -34,7 +34,6 @@ class QWidget;
 // Help contexts of the application's own message boxes.
 constexpr unsigned HELP_NO_SETTINGS = 10001;
 constexpr unsigned HELP_SAVING_SETTINGS = 10002;
-constexpr unsigned HELP_FEATURE_NOT_COMPLETE = 10002;
 
 class CQuorinApp : public EngineHost
 {
@@ -85,7 +84,6 @@ public:
     void ShellOpen(const std::string& path) override;
     std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
                             std::span<const std::uint16_t> questions) override;
-    void FeatureNotComplete(const std::string& detail) override;
     void DocumentClosing(CQuorinDoc& document) override;
 
     bool HasMonitor() const { return static_cast<bool>(m_monitorFactory); }
