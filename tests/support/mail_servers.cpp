@@ -113,6 +113,13 @@ while True:
     signal.pause()
 )PY";
 
+// Dovecot is a system program: a user's search path often leaves out /usr/sbin.
+std::string DovecotProgram()
+{
+    constexpr const char* INSTALLED = "/usr/sbin/dovecot";
+    return ::access(INSTALLED, X_OK) == 0 ? INSTALLED : "dovecot";
+}
+
 int Spawn(const std::vector<std::string>& arguments, const std::string& logFile)
 {
     posix_spawn_file_actions_t actions;
@@ -281,7 +288,7 @@ CPopServer::CPopServer(const std::string& folder, const Options& options) : m_fo
     const std::string file = m_folder + "/dovecot.conf";
     std::ofstream(file) << config.str();
     const std::string log = m_folder + "/start.log";
-    m_pid = Spawn({"dovecot", "-F", "-c", file}, log);
+    m_pid = Spawn({DovecotProgram(), "-F", "-c", file}, log);
     try {
         WaitForGreeting(m_port, "+OK", m_pid, log);
     } catch (...) {
