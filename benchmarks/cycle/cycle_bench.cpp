@@ -342,6 +342,7 @@ void TenTimesTheRequests(benchmark::State& state)
     for (auto _ : state) {
         const double few = SendCycle(FEW, false).cycle;
         const double many = SendCycle(MESSAGES, false).cycle;
+        state.counters["few_seconds"] = few;
         Report(state, many, many / few, GROWTH_GOAL);
     }
 }
@@ -352,6 +353,7 @@ void TenTimesTheReplies(benchmark::State& state)
     for (auto _ : state) {
         const double few = ReceiveCycle(FEW, true, false).cycle;
         const double many = ReceiveCycle(MESSAGES, true, false).cycle;
+        state.counters["few_seconds"] = few;
         Report(state, many, many / few, GROWTH_GOAL);
     }
 }
@@ -362,6 +364,7 @@ void TenTimesTheMessagesLeftInTheMailbox(benchmark::State& state)
     for (auto _ : state) {
         const double few = ReceiveCycle(FEW, false, false).cycle;
         const double many = ReceiveCycle(MESSAGES, false, false).cycle;
+        state.counters["few_seconds"] = few;
         Report(state, many, many / few, GROWTH_GOAL);
     }
 }
