@@ -34,10 +34,13 @@ struct KillMoment
     int doneAtKill;
 };
 
+constexpr int NEAR_THE_END = 5;
+
 const KillMoment KILL_MOMENTS[] = {
     {"AfterTheFirstRequestArrived", Phase::Sending, 1},
     {"InTheMiddleOfSending", Phase::Sending, RECIPIENTS / 2},
-    {"JustBeforeTheLastRequest", Phase::Sending, RECIPIENTS - 1},
+    // A few short of the last, so that a fast run is still sending when the kill comes.
+    {"NearTheLastRequest", Phase::Sending, RECIPIENTS - NEAR_THE_END},
     {"AfterTheFirstReplyIsStored", Phase::Receiving, 1},
     {"InTheMiddleOfReceiving", Phase::Receiving, RECIPIENTS / 2},
 };
