@@ -71,8 +71,11 @@ TEST_F(DesktopJourney, AFormIsLockedGivenItsRecipientsReportedAndPublished)
     const std::string questions = "Q1_1|0|3\nQ2|1|4\nQ3|2|1\nQ4|4|1\nQ5|5|1\nQ6|3|1\n";
     EXPECT_EQ(RowsOnceThey(database, "SELECT Name, Type, ResponseCount FROM Questions ORDER BY ID;", questions),
               questions);
-    EXPECT_EQ(Sql(database, "SELECT group_concat(name, ' ') FROM pragma_table_info('Data') WHERE name LIKE 'Q%';"),
-              "Q1_1 Q1_2 Q1_3 Q2 Q3 Q4 Q5 Q6\n");
+    const std::string columns = "Q1_1 Q1_2 Q1_3 Q2 Q3 Q4 Q5 Q6\n";
+    EXPECT_EQ(RowsOnceThey(database,
+                           "SELECT group_concat(name, ' ') FROM pragma_table_info('Data') WHERE name LIKE 'Q%';",
+                           columns),
+              columns);
 
     Front("^Quorin - staff_survey\\.qnf$");
     PressKeys({"alt+o", "i", "Down", "Return"}); // Form > Import > Text File...
