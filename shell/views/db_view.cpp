@@ -12,6 +12,7 @@
 #include "shell/views/db_grid_model.h"
 #include "shell/views/db_grid_print.h"
 #include "shell/views/db_header_view.h"
+#include "shell/views/print_text.h"
 #include "shell/views/qn_pane_db.h"
 
 #include <QAction>
@@ -20,8 +21,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -505,19 +504,12 @@ bool CQNDBView::OnCommand(int id)
     case ID_ZOOM_100:
         SetZoom(ZOOM_NORMAL);
         return true;
-    case ID_FILE_PRINT: {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() == QDialog::Accepted)
-            Print(printer);
+    case ID_FILE_PRINT:
+        PrintWithDialog([this](QPrinter& printer) { Print(printer); }, this);
         return true;
-    }
-    case ID_FILE_PRINT_PREVIEW: {
-        QPrintPreviewDialog preview(this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { Print(*printer); });
-        preview.exec();
+    case ID_FILE_PRINT_PREVIEW:
+        ShowPrintPreview([this](QPrinter& printer) { Print(printer); }, this);
         return true;
-    }
     default:
         return false;
     }

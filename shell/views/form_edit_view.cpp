@@ -16,8 +16,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -31,8 +29,6 @@ constexpr std::uint32_t RESPONSE_LABEL_COLOR = 0x800000;
 constexpr const char* EDITOR_FONT = "Courier New";
 constexpr const char* LOAD_ERROR =
     "Errors were encountered while loading this document.\nUse a backup copy or reinstall this program.";
-constexpr const char* PRINT_TITLE = "Print";
-constexpr const char* PREVIEW_TITLE = "Print Preview";
 constexpr const char* STATUS_RESPONSE = "Response: %s %s";
 constexpr const char* STATUS_QUESTION = "Question: %s %s";
 // The Edit pane's help.
@@ -647,21 +643,12 @@ bool CFormEditView::OnCommand(int id)
     case ID_EDIT_REPLACE:
         ShowFindDialog(true);
         return true;
-    case ID_FILE_PRINT: {
-        QPrintDialog dialog(&SharedPrinter(), this);
-        dialog.setWindowTitle(QString::fromLatin1(PRINT_TITLE));
-        if (dialog.exec() == QDialog::Accepted)
-            PrintPages(SharedPrinter());
+    case ID_FILE_PRINT:
+        PrintWithDialog([this](QPrinter& printer) { PrintPages(printer); }, this);
         return true;
-    }
-    case ID_FILE_PRINT_PREVIEW: {
-        QPrintPreviewDialog preview(&SharedPrinter(), this);
-        preview.setWindowTitle(QString::fromLatin1(PREVIEW_TITLE));
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [this](QPrinter* printer) { PrintPages(*printer); });
-        preview.exec();
+    case ID_FILE_PRINT_PREVIEW:
+        ShowPrintPreview([this](QPrinter& printer) { PrintPages(printer); }, this);
         return true;
-    }
     case ID_FILE_PRINT_SETUP:
         ShowPrintSetup(this);
         return true;

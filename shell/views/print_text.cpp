@@ -31,24 +31,34 @@ void PrintTextDocument(const QTextDocument& document, QPrinter& printer)
     pages->print(&printer);
 }
 
-bool PrintWithDialog(const QTextDocument& document, QWidget* parent)
+bool PrintWithDialog(const PagePrinter& printPages, QWidget* parent)
 {
     QPrinter& printer = SharedPrinter();
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(PRINT_TITLE);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    PrintTextDocument(document, printer);
+    printPages(printer);
     return true;
 }
 
-void ShowPrintPreview(const QTextDocument& document, QWidget* parent)
+bool PrintWithDialog(const QTextDocument& document, QWidget* parent)
+{
+    return PrintWithDialog([&document](QPrinter& printer) { PrintTextDocument(document, printer); }, parent);
+}
+
+void ShowPrintPreview(const PagePrinter& printPages, QWidget* parent)
 {
     QPrintPreviewDialog preview(&SharedPrinter(), parent);
     preview.setWindowTitle(PREVIEW_TITLE);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                     [&document](QPrinter* printer) { PrintTextDocument(document, *printer); });
+                     [&printPages](QPrinter* printer) { printPages(*printer); });
     preview.exec();
+}
+
+void ShowPrintPreview(const QTextDocument& document, QWidget* parent)
+{
+    ShowPrintPreview([&document](QPrinter& printer) { PrintTextDocument(document, printer); }, parent);
 }
 
 void ShowPrintSetup(QWidget* parent)
