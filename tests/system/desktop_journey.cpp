@@ -198,3 +198,10 @@ std::string Sql(const std::string& database, const std::string& query)
     CProgramRunner runner({"sqlite3", "-batch", "-cmd", std::string(".timeout ") + SQLITE_BUSY_MS, database, query});
     return runner.Finish();
 }
+
+std::string Quoted(const std::string& reply)
+{
+    const std::size_t open = reply.find('\'');
+    const std::size_t close = open == std::string::npos ? open : reply.find('\'', open + 1);
+    return close == std::string::npos ? std::string() : reply.substr(open + 1, close - open - 1);
+}

@@ -72,3 +72,5 @@ private:
 
 // The rows of a query, one a line, columns joined by "|" (sqlite3's list mode).
 std::string Sql(const std::string& database, const std::string& query);
+// The text between the first pair of single quotes of a gdbus reply: "(objectpath '/a/b',)" gives "/a/b".
+std::string Quoted(const std::string& reply);

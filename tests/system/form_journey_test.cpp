@@ -3,6 +3,7 @@
 // automation client and published by FTP, and the program's database, the report and the uploaded files are checked
 // from outside.
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/ftp_server.h"
 #include "tests/system/desktop_journey.h"
 #include "tests/system/wait.h"
@@ -14,22 +15,6 @@
 namespace {
 
 constexpr auto FILE_LIMIT = std::chrono::seconds(30);
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-// The text between the first pair of single quotes of a gdbus reply: "(objectpath '/a/b',)" gives "/a/b".
-std::string Quoted(const std::string& reply)
-{
-    const std::size_t open = reply.find('\'');
-    const std::size_t close = open == std::string::npos ? open : reply.find('\'', open + 1);
-    return close == std::string::npos ? std::string() : reply.substr(open + 1, close - open - 1);
-}
 
 using DesktopJourney = CDesktopJourney;
 
@@ -95,7 +80,7 @@ TEST_F(DesktopJourney, AFormIsLockedGivenItsRecipientsReportedAndPublished)
     std::filesystem::create_directories(m_home / "report");
     CallQuorin(document, "com.kestrane.Quorin.Document.RunReports", {report, "@av []", "@av []"});
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(report); }, FILE_LIMIT));
-    const std::string page = ReadFile(report);
+    const std::string page = FileText(report);
     EXPECT_NE(page.find("How do you find the new canteen?"), std::string::npos);
     EXPECT_NE(page.find("Total"), std::string::npos);
     CallQuorin(document, "com.kestrane.Quorin.Document.Release");
@@ -108,7 +93,7 @@ TEST_F(DesktopJourney, AFormIsLockedGivenItsRecipientsReportedAndPublished)
     EXPECT_GT(reportFiles.size(), 3u);
     const auto published = [&] {
         for (const std::string& name : reportFiles)
-            if (ReadFile(m_home / ("site/" + name)) != ReadFile(m_home / ("report/" + name)))
+            if (FileText(m_home / ("site/" + name)) != FileText(m_home / ("report/" + name)))
                 return false;
         return true;
     };
@@ -116,7 +101,7 @@ TEST_F(DesktopJourney, AFormIsLockedGivenItsRecipientsReportedAndPublished)
     EXPECT_TRUE(published());
 
     EXPECT_TRUE(ExitThroughMenu()) << m_quorin->Log();
-    const std::string settings = ReadFile(m_home / "config/Kestrane: Quorin/Quorin.conf");
+    const std::string settings = FileText(m_home / "config/Kestrane: Quorin/Quorin.conf");
     EXPECT_NE(settings.find("Prefs="), std::string::npos) << "the settings were kept";
 }
 

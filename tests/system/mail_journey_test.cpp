@@ -3,6 +3,7 @@
 // quoted plain reply, an HTML-only reply and a reply without keys, and one recipient stays silent; the next run
 // stores each answer in its row and sends the verifications, and the report counts them.
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/mail_servers.h"
 #include "tests/system/desktop_journey.h"
 #include "tests/system/wait.h"
@@ -18,22 +19,6 @@ namespace {
 constexpr auto MAIL_LIMIT = std::chrono::seconds(60);
 
 using MailJourney = CDesktopJourney;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-// The text between the first pair of single quotes of a gdbus reply: "(objectpath '/a/b',)" gives "/a/b".
-std::string Quoted(const std::string& reply)
-{
-    const std::size_t open = reply.find('\'');
-    const std::size_t close = open == std::string::npos ? open : reply.find('\'', open + 1);
-    return close == std::string::npos ? std::string() : reply.substr(open + 1, close - open - 1);
-}
 
 // The request with the answers typed between the brackets of the form's fields in their order (an empty answer
 // leaves a field as it was), in lines without their line ends.
@@ -195,7 +180,7 @@ TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresEachKindOfReplyInItsR
     CallQuorin(document, "com.kestrane.Quorin.Document.RunReports", {report, "@av []", "@av []"});
     CallQuorin(document, "com.kestrane.Quorin.Document.Release");
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(report); }, MAIL_LIMIT));
-    const std::string page = ReadFile(report);
+    const std::string page = FileText(report);
     const std::string totalOfThree = "># Total</font></b></td>\r\n  <td align=center BGCOLOR=\"#c0c0c0\" "
                                      "class=\"QuestRespFixedCX\"><font face=\"Helvetica, Arial\">3</font>";
     std::size_t questions = 0;
