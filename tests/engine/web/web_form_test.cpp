@@ -53,6 +53,18 @@ protected:
         ASSERT_FALSE(records.IsEOF());
     }
 
+    // The page of the template for an answered row whose Yes/No answer Q5 is Yes.
+    std::optional<std::string> PageWithYesInQ5(const std::string& templateText)
+    {
+        WriteTemplate(templateText);
+        CQNDataSet records;
+        AddAnsweredRow(records);
+        records.Edit();
+        records.SetFieldValue("Q5", CVariant(true));
+        records.Update();
+        return doc().CreateWebForm("", &records);
+    }
+
     std::string WriteTemplate(const std::string& text, const std::string& name = "Staff.HTM")
     {
         const std::string path = f.home / name;
@@ -200,13 +212,7 @@ TEST_F(WebFormTest, TheOperatorsTemplateIsFilledWhateverTheCaseOfItsName)
 
 TEST_F(WebFormTest, AnOptionOfAYesAnswerIsSelected)
 {
-    WriteTemplate(TEMPLATE);
-    CQNDataSet records;
-    AddAnsweredRow(records);
-    records.Edit();
-    records.SetFieldValue("Q5", CVariant(true));
-    records.Update();
-    const std::optional<std::string> page = doc().CreateWebForm("", &records);
+    const std::optional<std::string> page = PageWithYesInQ5(TEMPLATE);
     ASSERT_TRUE(page);
     EXPECT_NE(page->find("<select name=\"Q5\"><option value=\"-1\" selected>Yes<option value=\"0\">No</select>"),
               std::string::npos);
@@ -216,13 +222,7 @@ TEST_F(WebFormTest, ASelectInCapitalsIsFilledByItsOptions)
 {
     std::string text = TEMPLATE;
     text.replace(text.find("<select name=\"Q5\">"), 18, "<SELECT NAME=\"Q5\">");
-    WriteTemplate(text);
-    CQNDataSet records;
-    AddAnsweredRow(records);
-    records.Edit();
-    records.SetFieldValue("Q5", CVariant(true));
-    records.Update();
-    const std::optional<std::string> page = doc().CreateWebForm("", &records);
+    const std::optional<std::string> page = PageWithYesInQ5(text);
     ASSERT_TRUE(page);
     EXPECT_NE(page->find("<SELECT NAME=\"Q5\"><option value=\"-1\" selected>Yes<option value=\"0\">No</select>"),
               std::string::npos);
