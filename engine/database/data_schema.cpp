@@ -1,5 +1,8 @@
 #include "engine/database/data_schema.h"
 
+#include "platform/core/ascii_case.h"
+#include "platform/database/dao_recordset.h"
+
 const DataFieldDef DATA_FIXED_FIELDS[DATA_FIXED_COLUMNS] = {
     {{"e_Id", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true}, GROUP_STATUS, 40, "ID", "Id Number"},
     {{"e_Action", DAO_LONG}, GROUP_STATUS, 100, "Action", "Action"},
@@ -68,3 +71,32 @@ const DaoFieldDef RESPONSES_FIELDS[] = {
     {""},
 };
 const DaoIndexDef RESPONSES_INDEXES[] = {{"ID", "ID"}, {"QuestionID", "QuestionID"}, {""}};
+
+namespace {
+
+// The fixed columns that hold the recipient's and the respondent's own values.
+constexpr const char* RESPONDENT_COLUMNS[] = {"e_Addr", "e_Name", "e_Subject", "e_Misc", "e_User"};
+
+} // namespace
+
+const DataFieldDef* FindFixedDataField(std::string_view name)
+{
+    const std::string_view resolved = ResolvedFieldName(name);
+    for (const DataFieldDef& fixed : DATA_FIXED_FIELDS) {
+        if (EqualIgnoringCase(resolved, fixed.field.m_name))
+            return &fixed;
+    }
+    return nullptr;
+}
+
+bool IsBookkeepingColumn(std::string_view name)
+{
+    const DataFieldDef* fixed = FindFixedDataField(name);
+    if (!fixed)
+        return false;
+    for (const char* respondent : RESPONDENT_COLUMNS) {
+        if (EqualIgnoringCase(fixed->field.m_name, respondent))
+            return false;
+    }
+    return true;
+}

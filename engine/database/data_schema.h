@@ -6,6 +6,7 @@
 #include "foundation/dao_schema.h"
 
 #include <cstdint>
+#include <string_view>
 
 // How the data views group Data's columns; response columns get groups from 7 on.
 enum ColumnGroup : std::int32_t
@@ -32,6 +33,13 @@ struct DataFieldDef
 // Data's fixed columns come first in every Data table, in this order.
 constexpr int DATA_FIXED_COLUMNS = 21;
 extern const DataFieldDef DATA_FIXED_FIELDS[DATA_FIXED_COLUMNS];
+
+// The fixed column that a name means as the database resolves it (blanks, brackets, letter case); null for
+// a name of no fixed column.
+const DataFieldDef* FindFixedDataField(std::string_view name);
+// True for a fixed column that keeps the row's bookkeeping, which no answer may write: every fixed column
+// except e_Addr, e_Name, e_Subject, e_Misc and e_User, which hold the recipient's and the respondent's values.
+bool IsBookkeepingColumn(std::string_view name);
 extern const DaoIndexDef DATA_INDEXES[];
 
 extern const DaoFieldDef GROUPS_FIELDS[];

@@ -27,22 +27,6 @@ constexpr std::int16_t DAO_FLOAT_COLUMN = 21;
 // The largest amount a currency column holds, in whole units.
 constexpr double MAX_CURRENCY = 922337203685477.0;
 
-// The fixed columns that a web answer may fill; the others are the row's bookkeeping.
-constexpr const char* WEB_WRITABLE_COLUMNS[] = {"e_Addr", "e_Name", "e_Subject", "e_Misc", "e_User"};
-
-bool IsWebWritable(const std::string& column)
-{
-    for (const char* name : WEB_WRITABLE_COLUMNS) {
-        if (EqualNoCase(column, name))
-            return true;
-    }
-    for (const DataFieldDef& fixed : DATA_FIXED_FIELDS) {
-        if (EqualNoCase(column, fixed.field.m_name))
-            return false;
-    }
-    return true;
-}
-
 bool IsBlank(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -253,7 +237,7 @@ bool StoreWebAnswer(CQNDataSet& record, const CQNFormKey& key)
         return false;
     for (int i = 0; const CWWWResponse* response = form.GetResponse(i); ++i) {
         CDaoFieldInfo column;
-        if (!IsWebWritable(response->m_name) || !DaoGetFieldInfoByName(record, response->m_name, column))
+        if (IsBookkeepingColumn(response->m_name) || !DaoGetFieldInfoByName(record, response->m_name, column))
             continue;
         if (const std::optional<CVariant> value = ConvertWebValue(response->m_value, column))
             DaoSetFieldValue(record, column.m_strName, *value);

@@ -27,17 +27,6 @@ enum MemberType
     MEMBER_BYTES,
 };
 
-std::string_view Unbracketed(std::string_view name)
-{
-    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front())))
-        name.remove_prefix(1);
-    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
-        name.remove_suffix(1);
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-        name = name.substr(1, name.size() - 2);
-    return name;
-}
-
 struct NumberVisitor
 {
     std::optional<double> operator()(std::int16_t v) const { return v; }
@@ -92,7 +81,7 @@ CDaoRecordset::~CDaoRecordset()
 void CDaoRecordset::AddBinding(std::string_view column, void* member, int type)
 {
     Binding binding;
-    binding.column = Unbracketed(column);
+    binding.column = ResolvedFieldName(column);
     binding.member = member;
     binding.type = type;
     m_bindings.push_back(std::move(binding));
@@ -168,11 +157,11 @@ void CDaoRecordset::Open(int openType, const std::string& source, int options)
     if (type == DAO_OPEN_TABLE) {
         if (statement.IsSelect())
             throw CDaoException(DAO_ERROR_NOT_SUPPORTED, "A table-type record set opens a table, not a query.");
-        OpenTable(std::string(Unbracketed(source)), readOnly);
+        OpenTable(std::string(ResolvedFieldName(source)), readOnly);
     } else if (statement.IsSelect()) {
         OpenQuery(source, readOnly);
     } else {
-        OpenQuery("SELECT * FROM [" + std::string(Unbracketed(source)) + "]", readOnly);
+        OpenQuery("SELECT * FROM [" + std::string(ResolvedFieldName(source)) + "]", readOnly);
     }
     for (Binding& binding : m_bindings) {
         binding.field = FieldIndex(binding.column);
@@ -586,7 +575,7 @@ int CDaoRecordset::GetFieldCount() const
 
 int CDaoRecordset::FieldIndex(std::string_view name) const
 {
-    const std::string_view wanted = Unbracketed(name);
+    const std::string_view wanted = ResolvedFieldName(name);
     for (std::size_t i = 0; i < m_columns.size(); ++i)
         if (EqualIgnoringCase(m_columns[i].info.m_strName, wanted))
             return static_cast<int>(i);
@@ -955,4 +944,15 @@ void CDaoRecordset::SetFieldValue(std::string_view name, const CVariant& value)
         }
     }
     m_pending[index] = value;
+}
+
+std::string_view ResolvedFieldName(std::string_view name)
+{
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front())))
+        name.remove_prefix(1);
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+        name.remove_suffix(1);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    return name;
 }

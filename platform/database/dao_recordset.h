@@ -28,6 +28,10 @@
 class CDaoDatabase;
 struct CTableSchema;
 
+// The column that a field name means to a record set: surrounding blanks go, then one pair of brackets; the
+// letter case is ignored when it is looked up.
+std::string_view ResolvedFieldName(std::string_view name);
+
 class CDaoRecordset
 {
 public:
