@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::string_view KEY_LEAD = "Please don't remove this...";
-
 CMessageTemplate* TemplateOf(CQNDoc& document, long action)
 {
     switch (action) {
@@ -113,7 +111,7 @@ bool CQNDoc::ComposeMessage(CQNDataSet* record, RichText* view, CMailMessage* me
         AppendMessagePart(body, view, COLOUR_NOTE, ReplacePlaceholders(messageTemplate->m_body, record) + "\n", spans,
                           "Note");
     const std::string key = MakeRecordReplyKey(*this, record, messageTemplate->m_bFormIncluded ? 1 : 0, false);
-    AppendMessagePart(body, view, COLOUR_REPLY_KEY, "\n" + std::string(KEY_LEAD) + key + "\n\n", spans,
+    AppendMessagePart(body, view, COLOUR_REPLY_KEY, "\n" + std::string(REPLY_KEY_LEAD) + key + "\n\n", spans,
                       "First Reply Key");
 
     const std::string_view text = m_formInfo.m_messageText;
@@ -137,7 +135,7 @@ bool CQNDoc::ComposeMessage(CQNDataSet* record, RichText* view, CMailMessage* me
     }
     AppendMessagePart(body, view, COLOUR_FORM_TEXT, std::string(TextBetween(text, previous, text.size())), spans,
                       "Text");
-    AppendMessagePart(body, view, COLOUR_REPLY_KEY, "\n\n" + std::string(KEY_LEAD) + key + "\n", spans,
+    AppendMessagePart(body, view, COLOUR_REPLY_KEY, "\n\n" + std::string(REPLY_KEY_LEAD) + key + "\n", spans,
                       "Last Reply Key");
 
     bool complete = true;

@@ -26,6 +26,9 @@ enum KeyDataEncoding : long
     KEYDATA_HEXPAIRS = 2,
 };
 
+// The text that stands directly before each copy of the key in a composed message, on the same line.
+inline constexpr std::string_view REPLY_KEY_LEAD = "Please don't remove this...";
+
 // "{####" or, closing, "####}".
 std::string GetReplyKeyMarker(bool closing);
 // The key body with its check sum, in its markers unless noWrap.

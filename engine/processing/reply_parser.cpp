@@ -116,10 +116,10 @@ struct ParseLists
 {
     const CWordList& form;
     const CWordList& reply;
-    // The reply is the text between two good keys: its start, and the start of the closing key's line, stand in
-    // for a paired word before the first field and after the last one.
+    // The reply is the text between two good keys: its start, and the start of the line of the closing key's lead
+    // text, stand in for a paired word before the first field and after the last one.
     bool betweenKeys;
-    std::int32_t closingLineStart;
+    std::int32_t closingLeadStart;
     CWordFilter& filter;
 };
 
@@ -163,11 +163,12 @@ std::int32_t EndOfPartner(const ParseLists& lists, std::int32_t lo, std::int32_t
     return FormWordRunsOn(lists.form, lo) ? SkipHighForward(lists.reply.GetSource(), end, limit) : end;
 }
 
-// Where the partner of form entry hi begins in the reply, or the closing key's line for the trailing end entry.
+// Where the partner of form entry hi begins in the reply, or the line of the closing key's lead for the trailing
+// end entry.
 std::int32_t StartOfPartner(const ParseLists& lists, std::int32_t hi, std::int32_t limit)
 {
     if (hi == lists.form.GetCount() - 1)
-        return lists.closingLineStart;
+        return lists.closingLeadStart;
     const WordListEntry& partner = lists.reply[lists.form[hi].partner];
     return FormWordRunsBack(lists.form, hi) ? SkipHighBack(lists.reply.GetSource(), partner.offset, limit)
                                             : partner.offset;
@@ -308,11 +309,33 @@ void ExtractParsedFields(ParseLists& lists, const CFormInfo& form, CQNParseInfo&
     }
 }
 
-// Where the line of the closing key begins: after the last line break of the text between the keys.
-std::int32_t ClosingLineStart(std::string_view text)
+// Where the line of the closing key's lead text begins in the text between the keys. A mail program that
+// re-wraps the key's long line moves the first words of the lead to the line before; the lead's words that
+// stand unrecognised at the end of the text, across line breaks and quote marks, still belong to it.
+std::int32_t ClosingLeadStart(const CWordList& reply)
 {
-    const std::size_t lastBreak = text.find_last_of("\r\n");
-    return lastBreak == std::string_view::npos ? 0 : static_cast<std::int32_t>(lastBreak + 1);
+    const std::string_view prefix = reply.GetQuotePrefix();
+    const auto passedOver = [&](std::int32_t j) {
+        return !reply[j].HasWord() || reply.GetWord(j).empty() || reply.GetWord(j) == prefix;
+    };
+    std::int32_t lead = reply.GetCount() - 1;
+    std::int32_t j = lead;
+    // The lead's words from the last one back.
+    for (std::string_view rest = REPLY_KEY_LEAD; !rest.empty();) {
+        const std::size_t blank = rest.rfind(' ');
+        const std::string_view word = blank == std::string_view::npos ? rest : rest.substr(blank + 1);
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(0, blank);
+        for (--j; j > 0 && passedOver(j); --j) {
+        }
+        if (j <= 0 || reply[j].IsPaired() || reply.GetWord(j) != word)
+            break;
+        lead = j;
+    }
+    for (std::int32_t b = lead - 1; b > 0; --b) {
+        if (!reply[b].HasWord())
+            return reply[b].offset;
+    }
+    return 0;
 }
 
 void ShowParsedText(RichText& view, std::string_view text, const CWordList& reply)
@@ -360,7 +383,7 @@ bool ParseReplyText(const CFormInfo& form, std::string_view reply, CQNParseInfo&
 
     CWordFilter filter;
     ParseLists lists{formList, replyList, betweenKeys,
-                     betweenKeys ? ClosingLineStart(text) : static_cast<std::int32_t>(text.size()), filter};
+                     betweenKeys ? ClosingLeadStart(replyList) : static_cast<std::int32_t>(text.size()), filter};
     ExtractParsedFields(lists, form, result);
     if (bodyStart != 0) {
         for (CQNParsedFieldInfo* field : result.m_fields)

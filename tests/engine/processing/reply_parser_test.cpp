@@ -179,9 +179,9 @@ std::string Rewrapped(std::string text)
     return text;
 }
 
-std::string Keyed(const std::string& body)
+std::string Keyed(const std::string& body, std::string_view formName = "SURVEY")
 {
-    const std::string key = FormatReplyKey(false, "SURVEY", 5, 2001, 1, 0, 0);
+    const std::string key = FormatReplyKey(false, formName, 5, 2001, 1, 0, 0);
     return "\nPlease don't remove this..." + key + "\n\n" + body + "\n\nPlease don't remove this..." + key + "\n";
 }
 
@@ -546,4 +546,71 @@ TEST(ReplyParser, TheDocumentReadsRepliesAgainstItsOwnForm)
     ASSERT_TRUE(document.ParseReply("Your town: [Leeds]\r\nThanks for answering.\r\n", result));
     ASSERT_NE(result.m_fields.GetAt(0), nullptr);
     EXPECT_EQ(result.m_fields.GetAt(0)->m_text, "Leeds");
+}
+
+namespace {
+
+// Breaks each line longer than the width at its last blank within it, as a mail program does; the continuation of
+// a line that began with the prefix begins with it too.
+std::string Wrapped(std::string_view text, std::size_t width, std::string_view prefix)
+{
+    std::string wrapped;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        end = end == std::string_view::npos ? text.size() : end;
+        std::string line(text.substr(begin, end - begin));
+        const bool quoted = !prefix.empty() && line.starts_with(prefix);
+        while (line.size() > width) {
+            const std::size_t blank = line.rfind(' ', width);
+            if (blank == std::string::npos || blank <= prefix.size())
+                break;
+            wrapped += line.substr(0, blank) + "\n";
+            line = (quoted ? std::string(prefix) : std::string()) + line.substr(blank + 1);
+        }
+        wrapped += line;
+        if (end < text.size())
+            wrapped += '\n';
+        begin = end + 1;
+    }
+    return wrapped;
+}
+
+} // namespace
+
+// A mail program that re-wraps the long line of the closing key moves the first words of its lead to the line
+// before; they are no answer to the form's last field.
+TEST(ReplyParsing, TheClosingKeysLeadIsNoAnswer)
+{
+    CFormBuilder builder;
+    const CFormInfo& form = builder.Text("Thank you for coming to the open day of the northern region.\n")
+                                .Text("Please tell us who you are, if you like.\nName: ")
+                                .Question(QTYPE_TEXT, DELIM_NONE)
+                                .Response()
+                                .Done();
+    const std::string_view longName = "STAFF-SATISFACTION-SURVEY-OF-THE-NORTHERN-REGION";
+    const std::string blank = Keyed("Thank you for coming to the open day of the northern region.\n"
+                                    "Please tell us who you are, if you like.\nName: ",
+                                    longName);
+    const std::string answered = Keyed("Thank you for coming to the open day of the northern region.\n"
+                                       "Please tell us who you are, if you like.\nName: Smith",
+                                       longName);
+    const std::string wrappedBlank = Wrapped(Quote(blank, "> "), 72, "> ");
+    ASSERT_NE(wrappedBlank.find("> Please don't remove\n> this..."), std::string::npos);
+    const struct
+    {
+        const char* why;
+        std::string reply;
+        Answers expected;
+    } cases[] = {
+        {"blank, on one line", Quote(blank, "> "), {}},
+        {"answered, on one line", Quote(answered, "> "), {{"Q1", "Smith"}}},
+        {"blank, quoted and wrapped", wrappedBlank, {}},
+        {"answered, quoted and wrapped", Wrapped(Quote(answered, "> "), 72, "> "), {{"Q1", "Smith"}}},
+        {"answered, quoted with \">\" and wrapped", Wrapped(Quote(answered, ">"), 72, ">"), {{"Q1", "Smith"}}},
+        {"blank, wrapped", Wrapped(blank, 72, ""), {}},
+        {"answered, quoted, wrapped, CR LF", Crlf(Wrapped(Quote(answered, "> "), 72, "> ")), {{"Q1", "Smith"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(form, c.reply), c.expected) << c.why;
 }
