@@ -271,6 +271,47 @@ bool FindResponseSpan(ParseLists& lists, std::int32_t k, std::int32_t& start, st
     return true;
 }
 
+// Where the line after the next line break (CR LF, CR or LF) at or after from begins; npos when there is none.
+std::size_t NextLineStart(std::string_view text, std::size_t from)
+{
+    const std::size_t lineEnd = text.find_first_of("\r\n", from);
+    if (lineEnd == std::string_view::npos)
+        return lineEnd;
+    return text.compare(lineEnd, 2, "\r\n") == 0 ? lineEnd + 2 : lineEnd + 1;
+}
+
+// The text of an answer found at start for length. A memo in a quoted reply that the mail program re-wrapped
+// keeps the quote prefix at the start of its inner lines: when the reply line where the answer starts and every
+// further line of the answer begin with the prefix, each further line loses it and one blank after it.
+std::string AnswerText(std::string_view source, std::int32_t start, std::int32_t length, std::string_view prefix)
+{
+    const std::string_view answer = source.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    const std::size_t firstInner = NextLineStart(answer, 0);
+    if (prefix.empty() || firstInner == std::string_view::npos)
+        return std::string(answer);
+    const std::size_t lastBreak =
+        start == 0 ? std::string_view::npos : source.find_last_of("\r\n", static_cast<std::size_t>(start - 1));
+    const std::size_t lineStart = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+    if (!source.substr(lineStart).starts_with(prefix))
+        return std::string(answer);
+    for (std::size_t line = firstInner; line != std::string_view::npos; line = NextLineStart(answer, line)) {
+        if (!answer.substr(line).starts_with(prefix))
+            return std::string(answer);
+    }
+
+    std::string text;
+    text.reserve(answer.size());
+    std::size_t copied = 0;
+    for (std::size_t line = firstInner; line != std::string_view::npos; line = NextLineStart(answer, line)) {
+        text += answer.substr(copied, line - copied);
+        copied = line + prefix.size();
+        if (copied < answer.size() && answer[copied] == ' ')
+            ++copied;
+    }
+    text += answer.substr(copied);
+    return text;
+}
+
 // The confidence and the answers of two paired lists.
 void ExtractParsedFields(ParseLists& lists, const CFormInfo& form, CQNParseInfo& result)
 {
@@ -298,8 +339,7 @@ void ExtractParsedFields(ParseLists& lists, const CFormInfo& form, CQNParseInfo&
             continue;
         auto field = std::make_unique<CQNParsedFieldInfo>();
         field->m_name = desc.name;
-        field->m_text = std::string(
-            lists.reply.GetSource().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+        field->m_text = AnswerText(lists.reply.GetSource(), start, length, lists.reply.GetQuotePrefix());
         field->m_start = start;
         field->m_length = length;
         field->m_responseNumber = desc.responseNumber;

@@ -61,8 +61,12 @@ Answers Parse(const CFormInfo& form, std::string_view reply, CQNParseInfo* info 
     EXPECT_TRUE(ParseReplyText(form, reply, result));
     Answers answers;
     for (const CQNParsedFieldInfo* field : result.m_fields) {
-        EXPECT_EQ(reply.substr(static_cast<std::size_t>(field->m_start), static_cast<std::size_t>(field->m_length)),
-                  field->m_text);
+        const std::string_view span =
+            reply.substr(static_cast<std::size_t>(field->m_start), static_cast<std::size_t>(field->m_length));
+        // An answer of several lines in a quoted reply loses the quote marks of its inner lines; its span keeps them.
+        if (span.find_first_of("\r\n") == std::string_view::npos) {
+            EXPECT_EQ(span, field->m_text);
+        }
         answers[field->m_name] = field->m_text;
     }
     if (info) {
@@ -509,18 +513,12 @@ TEST(ReplyParsing, LongAnswers)
         answer += "line " + std::to_string(n) + (n % 7 == 6 ? "\n" : " ");
     answer += "the end";
     const std::string lead = "Tell us everything that comes to mind about our service:\n";
-    // Quoted, the answer keeps the quote marks of its inner lines.
-    std::string quoted = Quote(answer, "> ").substr(2);
-    const struct
-    {
-        std::string reply;
-        const std::string& expected;
-    } cases[] = {{lead + "{" + answer + "}\nand the end of it.\n", answer},
-                 {Quote(lead + "{ " + answer + " }\nand the end of it.\n", "> "), quoted}};
-    for (const auto& c : cases) {
-        const Answers answers = Parse(form, c.reply);
+    // Quoted, the answer loses the quote marks of its inner lines.
+    for (const std::string& reply : {lead + "{" + answer + "}\nand the end of it.\n",
+                                     Quote(lead + "{ " + answer + " }\nand the end of it.\n", "> ")}) {
+        const Answers answers = Parse(form, reply);
         ASSERT_EQ(answers.size(), 1u);
-        EXPECT_TRUE(answers.begin()->second == c.expected);
+        EXPECT_TRUE(answers.begin()->second == answer);
     }
 }
 
@@ -613,4 +611,53 @@ TEST(ReplyParsing, TheClosingKeysLeadIsNoAnswer)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(form, c.reply), c.expected) << c.why;
+}
+
+// Answers of several lines in quoted, re-wrapped replies.
+TEST(ReplyParsing, QuoteMarksInsideAnAnswer)
+{
+    CFormBuilder builder;
+    const CFormInfo& form = builder.Text("Tell us about your visit to the museum last weekend, please.\n")
+                                .Text("Anything else: ")
+                                .Question(QTYPE_MEMO, DELIM_BRACKET)
+                                .Response()
+                                .Text("\nThank you for your time.\n")
+                                .Done();
+    const std::string lead = "Tell us about your visit to the museum last weekend, please.\nAnything else: ";
+    const std::string quotedLead = "> Tell us about your visit to the museum last weekend, please.\n> Anything else: ";
+    const struct
+    {
+        const char* why;
+        std::string reply;
+        std::string expected;
+    } cases[] = {
+        {"quoted and wrapped",
+         quotedLead + "[We came as a group of ten people and the guide\n"
+                      "> was very kind to all of us,\n> \n> thank you.]\n> Thank you for your time.\n",
+         "We came as a group of ten people and the guide\nwas very kind to all of us,\n\nthank you."},
+        {"quoted with \">\", wrapped, CR LF",
+         ">Tell us about your visit to the museum last weekend, please.\r\n>Anything else: [We came as a group\r\n"
+         ">of ten.]\r\n>Thank you for your time.\r\n",
+         "We came as a group\r\nof ten."},
+        {"unquoted, with a line that begins with \">\"",
+         lead + "[We came as\n> 10 people\nand stayed all day.]\nThank you for your time.\n",
+         "We came as\n> 10 people\nand stayed all day."},
+        {"typed into quoted text",
+         quotedLead + "[We came as\n> 10 people\nand stayed all day.]\n> Thank you for your time.\n",
+         "We came as\n> 10 people\nand stayed all day."},
+        {"typed on lines of its own in quoted text",
+         quotedLead + "[\nWe came as\n> 10 people\n]\n> Thank you for your time.\n", "We came as\n> 10 people"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(form, c.reply), (Answers{{"Q1", c.expected}})) << c.why;
+
+    // The span still covers the reply's own text, which the Data pane colours.
+    const std::string reply = quotedLead + "[We came\n> as a group.]\n> Thank you for your time.\n";
+    CQNParseInfo result;
+    ASSERT_TRUE(ParseReplyText(form, reply, result));
+    ASSERT_EQ(result.m_fields.GetSize(), 1);
+    const CQNParsedFieldInfo& field = *result.m_fields.GetAt(0);
+    EXPECT_EQ(field.m_text, "We came\nas a group.");
+    EXPECT_EQ(reply.substr(static_cast<std::size_t>(field.m_start), static_cast<std::size_t>(field.m_length)),
+              "We came\n> as a group.");
 }
