@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,22 +180,31 @@ bool PairedWord(const CWordList& list, std::int32_t index)
     return list[index].IsPaired() && list[index].HasWord();
 }
 
+// The reply text that stands where a response stood, and the paired form words around the response.
+struct ResponseSpan
+{
+    std::int32_t start = -1;
+    std::int32_t length = 0;
+    // The nearest paired form words before and after the response, or the ends of the form between good keys.
+    // The responses between the same two share the reply text between their partners.
+    std::int32_t lo = 0;
+    std::int32_t hi = 0;
+};
+
 // The reply text that stands where form entry k stood: between the partners of the nearest paired form words
 // around it, less the form's own unpaired words between those and the field (its delimiters), white space and
-// quote prefixes at both ends. False when no text stands there; the length may come out 0.
-bool FindResponseSpan(ParseLists& lists, std::int32_t k, std::int32_t& start, std::int32_t& length)
+// quote prefixes at both ends. None when no text stands there; the length may come out 0.
+std::optional<ResponseSpan> FindResponseSpan(ParseLists& lists, std::int32_t k)
 {
     const CWordList& form = lists.form;
     const std::string_view source = lists.reply.GetSource();
-    start = -1;
-    length = 0;
 
     std::int32_t lo = k - 1;
     while (lo >= 0 && !PairedWord(form, lo))
         --lo;
     if (lo < 0) {
         if (!lists.betweenKeys)
-            return false;
+            return std::nullopt;
         lo = 0;
     }
     std::int32_t hi = k;
@@ -202,7 +212,7 @@ bool FindResponseSpan(ParseLists& lists, std::int32_t k, std::int32_t& start, st
         ++hi;
     if (hi >= form.GetCount()) {
         if (!lists.betweenKeys)
-            return false;
+            return std::nullopt;
         hi = form.GetCount() - 1;
     }
 
@@ -211,9 +221,10 @@ bool FindResponseSpan(ParseLists& lists, std::int32_t k, std::int32_t& start, st
     // Nothing but white space between the two neighbours: no answer stands there.
     if (std::all_of(source.begin() + from, source.begin() + to,
                     [](char c) { return static_cast<unsigned char>(c) <= 0x20; }))
-        return false;
-    start = from;
-    length = to - from;
+        return std::nullopt;
+    ResponseSpan span{from, to - from, lo, hi};
+    std::int32_t& start = span.start;
+    std::int32_t& length = span.length;
     lists.filter.Reset(source.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
 
     for (++lo; lo <= k && !form[lo].HasWord(); ++lo) {
@@ -268,7 +279,119 @@ bool FindResponseSpan(ParseLists& lists, std::int32_t k, std::int32_t& start, st
             length -= static_cast<std::int32_t>(prefix.size());
         changed = length != before;
     }
-    return true;
+    return span;
+}
+
+// One response of the form, its line there, and the reply text found where it stood.
+struct FoundResponse
+{
+    CFieldDesc desc;
+    // The number of the form's line breaks up to the response's answer position.
+    std::int32_t line = 0;
+    std::optional<ResponseSpan> span;
+    bool dropped = false;
+
+    bool HasText() const { return span && span->length > 0; }
+};
+
+bool IsLineBreak(const CWordList& list, std::int32_t index)
+{
+    return index > 0 && index < list.GetCount() - 1 && !list[index].HasWord();
+}
+
+// The number of the form's line breaks at or before the position, k being the first entry at or after it. The
+// entry at k is no guide: for a response at the start of a line without delimiters it is the break before it.
+std::int32_t LineAt(const CWordList& form, std::int32_t k, std::int32_t position)
+{
+    std::int32_t last = k;
+    while (last < form.GetCount() && form[last].offset <= position)
+        ++last;
+    --last;
+    if (last < 0)
+        return 0;
+    return form[last].line + (IsLineBreak(form, last) ? 1 : 0);
+}
+
+// Marks the form's words that are the response's delimiters, k being the first entry at or after its answer
+// position.
+void MarkDelimiters(const CWordList& form, std::int32_t k, const CQNResponse& response, std::vector<bool>& marks)
+{
+    const std::int32_t position = response.m_textPos;
+    const auto opening = static_cast<std::int32_t>(response.m_question->OpeningDelimiter().size());
+    const auto closing = static_cast<std::int32_t>(response.m_question->ClosingDelimiter().size());
+    const auto mark = [&](std::int32_t i) {
+        if (form[i].HasWord())
+            marks[static_cast<std::size_t>(i)] = true;
+    };
+    for (std::int32_t i = k - 1; i >= 0 && form[i].offset >= position - opening; --i)
+        mark(i);
+    for (std::int32_t i = k; i < form.GetCount() && form[i].offset < position + closing; ++i)
+        mark(i);
+}
+
+// Which lines of the form came back in the reply, by their label words: the words of a line that are not the
+// delimiters of a response. A line is kept when one of its label words was recognised, and was deleted when it
+// has label words and none of them was.
+class CFormLines
+{
+public:
+    CFormLines(const CWordList& form, const std::vector<bool>& delimiters)
+        : m_state(static_cast<std::size_t>(form.GetLineCount()) + 1, NO_LABEL)
+    {
+        for (std::int32_t i = 0; i < form.GetCount(); ++i) {
+            const WordListEntry& entry = form[i];
+            if (!entry.HasWord() || delimiters[static_cast<std::size_t>(i)])
+                continue;
+            State& state = m_state[static_cast<std::size_t>(entry.line)];
+            if (entry.IsPaired())
+                state = KEPT;
+            else if (state == NO_LABEL)
+                state = DELETED;
+        }
+    }
+
+    bool IsKept(std::int32_t line) const { return StateOf(line) == KEPT; }
+    bool IsDeleted(std::int32_t line) const { return StateOf(line) == DELETED; }
+
+private:
+    enum State : std::uint8_t
+    {
+        NO_LABEL,
+        DELETED,
+        KEPT,
+    };
+
+    State StateOf(std::int32_t line) const
+    {
+        const auto index = static_cast<std::size_t>(line);
+        return line >= 0 && index < m_state.size() ? m_state[index] : NO_LABEL;
+    }
+
+    std::vector<State> m_state;
+};
+
+// A respondent who keeps only the chosen line of a choice and deletes the other options leaves the deleted ones
+// between the same recognised words as the kept one, so they find the kept line's mark too. Responses with the
+// same neighbours follow each other; among them, one on a deleted line yields nothing when one on a kept line
+// found text.
+void DropDeletedOptions(std::vector<FoundResponse>& found, const CFormLines& lines)
+{
+    std::vector<FoundResponse*> group;
+    const auto settle = [&]() {
+        if (std::any_of(group.begin(), group.end(), [&](const FoundResponse* r) { return lines.IsKept(r->line); })) {
+            for (FoundResponse* r : group)
+                r->dropped = lines.IsDeleted(r->line);
+        }
+        group.clear();
+    };
+    for (FoundResponse& r : found) {
+        if (!r.HasText())
+            continue;
+        if (!group.empty() && (group.front()->span->lo != r.span->lo || group.front()->span->hi != r.span->hi))
+            settle();
+        group.push_back(&r);
+    }
+    settle();
 }
 
 // Where the line after the next line break (CR LF, CR or LF) at or after from begins; npos when there is none.
@@ -322,28 +445,36 @@ void ExtractParsedFields(ParseLists& lists, const CFormInfo& form, CQNParseInfo&
     if (result.m_confidence < MIN_CONFIDENCE)
         return;
 
+    std::vector<FoundResponse> found;
+    std::vector<bool> delimiters(static_cast<std::size_t>(formList.GetCount()), false);
     std::int32_t k = 0;
-    const CQNParsedFieldInfo* previous = nullptr;
     CQNResponse* cursor = nullptr;
     CFieldDesc desc;
     while (form.GetNextField(cursor, &desc, nullptr)) {
         while (k < formList.GetCount() && formList[k].offset < cursor->m_textPos)
             ++k;
+        MarkDelimiters(formList, k, *cursor, delimiters);
         if (k >= formList.GetCount())
             continue;
-        std::int32_t start = 0;
-        std::int32_t length = 0;
-        if (!FindResponseSpan(lists, k, start, length) || length <= 0)
+        found.push_back({desc, LineAt(formList, k, cursor->m_textPos), FindResponseSpan(lists, k)});
+    }
+    DropDeletedOptions(found, CFormLines(formList, delimiters));
+
+    const std::string_view source = lists.reply.GetSource();
+    const CQNParsedFieldInfo* previous = nullptr;
+    for (const FoundResponse& r : found) {
+        if (!r.HasText() || r.dropped)
             continue;
-        if (previous && start <= previous->m_start + previous->m_length)
+        const ResponseSpan& span = *r.span;
+        if (previous && span.start <= previous->m_start + previous->m_length)
             continue;
         auto field = std::make_unique<CQNParsedFieldInfo>();
-        field->m_name = desc.name;
-        field->m_text = AnswerText(lists.reply.GetSource(), start, length, lists.reply.GetQuotePrefix());
-        field->m_start = start;
-        field->m_length = length;
-        field->m_responseNumber = desc.responseNumber;
-        field->m_questionType = desc.questionType;
+        field->m_name = r.desc.name;
+        field->m_text = AnswerText(source, span.start, span.length, lists.reply.GetQuotePrefix());
+        field->m_start = span.start;
+        field->m_length = span.length;
+        field->m_responseNumber = r.desc.responseNumber;
+        field->m_questionType = r.desc.questionType;
         previous = field.get();
         result.m_fields.Add(std::move(field));
     }

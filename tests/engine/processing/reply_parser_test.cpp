@@ -548,6 +548,112 @@ TEST(ReplyParser, TheDocumentReadsRepliesAgainstItsOwnForm)
 
 namespace {
 
+// Where the mark of a choice stands on its line.
+enum class ChoiceLayout
+{
+    MARK_FIRST,
+    LABEL_FIRST,
+    UNDELIMITED,
+};
+
+const char* const OPTIONS[] = {"Agree strongly", "Agree", "Disagree"};
+
+std::unique_ptr<CFormBuilder> ChoiceForm(ChoiceLayout layout, QuestionType type)
+{
+    auto form = std::make_unique<CFormBuilder>();
+    CFormBuilder& builder = *form;
+    builder.Text("How much do you agree with the plan for the new library building?\n");
+    const DelimiterStyle style = layout == ChoiceLayout::UNDELIMITED ? DELIM_NONE : DELIM_BRACKET;
+    builder.Question(type, style);
+    for (const char* option : OPTIONS) {
+        if (layout == ChoiceLayout::LABEL_FIRST)
+            builder.Text(option).Text(" ").Response().Text("\n");
+        else if (layout == ChoiceLayout::MARK_FIRST)
+            builder.Response().Text(" ").Text(option).Text("\n");
+        else
+            builder.Response().Text(option).Text("\n");
+    }
+    builder.Text("Thank you for telling us what you think of it.\n").Done();
+    return form;
+}
+
+// The reply with the options whose bits are set in kept; the option with the response number chosen is marked.
+std::string ChoiceReply(ChoiceLayout layout, std::int32_t chosen, unsigned kept)
+{
+    std::string reply = "How much do you agree with the plan for the new library building?\n";
+    for (int i = 0; i < 3; ++i) {
+        if (!(kept & (1u << i)))
+            continue;
+        const std::string option = OPTIONS[i];
+        const bool marked = i + 1 == chosen;
+        if (layout == ChoiceLayout::LABEL_FIRST)
+            reply += option + (marked ? " [x]\n" : " [ ]\n");
+        else if (layout == ChoiceLayout::MARK_FIRST)
+            reply += (marked ? "[x] " : "[ ] ") + option + "\n";
+        else
+            reply += (marked ? "x " : "") + option + "\n";
+    }
+    return reply + "Thank you for telling us what you think of it.\n";
+}
+
+std::vector<std::int32_t> MarkedResponses(const CFormInfo& form, const std::string& reply)
+{
+    CQNParseInfo result;
+    EXPECT_TRUE(ParseReplyText(form, reply, result));
+    std::vector<std::int32_t> marked;
+    for (const CQNParsedFieldInfo* field : result.m_fields)
+        marked.push_back(field->m_responseNumber);
+    return marked;
+}
+
+} // namespace
+
+// A respondent may keep only some lines of a choice, the chosen one among them, and delete the others. (When the
+// label of a kept line is also the start of a deleted one's, "Agree" of "Agree strongly", the comparison can pair
+// it with the deleted line's words; such replies are not among these.)
+TEST(ReplyParsing, DeletedOptionsTakeNoMark)
+{
+    using enum ChoiceLayout;
+    constexpr unsigned STRONGLY = 1;
+    constexpr unsigned AGREE = 2;
+    constexpr unsigned DISAGREE = 4;
+    constexpr unsigned ALL = STRONGLY | AGREE | DISAGREE;
+    constexpr std::int32_t NONE = 0;
+    // The response numbers of the option chosen and of the options that the reply marks.
+    const struct
+    {
+        ChoiceLayout layout;
+        QuestionType type;
+        std::int32_t chosen;
+        unsigned kept;
+        std::vector<std::int32_t> marked;
+    } cases[] = {
+        {MARK_FIRST, QTYPE_SINGLE_CHOICE, 2, AGREE | DISAGREE, {2}},
+        {MARK_FIRST, QTYPE_SINGLE_CHOICE, 3, DISAGREE, {3}},
+        {MARK_FIRST, QTYPE_SINGLE_CHOICE, 3, STRONGLY | DISAGREE, {3}},
+        {MARK_FIRST, QTYPE_SINGLE_CHOICE, 1, STRONGLY, {1}},
+        {MARK_FIRST, QTYPE_SINGLE_CHOICE, 2, ALL, {2}},
+        {MARK_FIRST, QTYPE_SINGLE_CHOICE, NONE, STRONGLY | DISAGREE, {}},
+        {MARK_FIRST, QTYPE_MULTIPLE_CHOICE, 3, DISAGREE, {3}},
+        {LABEL_FIRST, QTYPE_SINGLE_CHOICE, 3, DISAGREE, {3}},
+        {LABEL_FIRST, QTYPE_SINGLE_CHOICE, 1, STRONGLY | DISAGREE, {1}},
+        {LABEL_FIRST, QTYPE_SINGLE_CHOICE, 2, ALL, {2}},
+        {LABEL_FIRST, QTYPE_MULTIPLE_CHOICE, 3, DISAGREE, {3}},
+        {UNDELIMITED, QTYPE_SINGLE_CHOICE, 2, AGREE | DISAGREE, {2}},
+        {UNDELIMITED, QTYPE_SINGLE_CHOICE, 3, DISAGREE, {3}},
+        {UNDELIMITED, QTYPE_SINGLE_CHOICE, 3, STRONGLY | DISAGREE, {3}},
+        {UNDELIMITED, QTYPE_SINGLE_CHOICE, NONE, AGREE | DISAGREE, {}},
+        {UNDELIMITED, QTYPE_MULTIPLE_CHOICE, 3, STRONGLY | DISAGREE, {3}},
+    };
+    for (const auto& c : cases) {
+        const auto form = ChoiceForm(c.layout, c.type);
+        const std::string reply = ChoiceReply(c.layout, c.chosen, c.kept);
+        EXPECT_EQ(MarkedResponses(form->Done(), reply), c.marked) << reply;
+    }
+}
+
+namespace {
+
 // Breaks each line longer than the width at its last blank within it, as a mail program does; the continuation of
 // a line that began with the prefix begins with it too.
 std::string Wrapped(std::string_view text, std::size_t width, std::string_view prefix)
