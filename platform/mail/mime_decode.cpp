@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -144,22 +146,16 @@ GMimePart* FindBody(GMimeObject* object)
         return count > 0 ? FindBody(g_mime_multipart_get_part(multipart, 0)) : nullptr;
     if (g_mime_content_type_is_type(type, "multipart", "alternative")) {
         // The best rendering that holds any text: an empty plain part beside a full HTML one is no body.
-        GMimePart* best = nullptr;
-        std::size_t bestRank = std::size(BODY_TYPES);
-        bool bestHasText = false;
-        for (int i = 0; i < count; ++i) {
-            GMimePart* found = FindBody(g_mime_multipart_get_part(multipart, i));
-            if (!found)
-                continue;
-            const std::size_t rank = *BodyRank(GMIME_OBJECT(found));
-            const bool hasText = !IsBlank(PartText(found));
-            if (!best || (hasText && !bestHasText) || (hasText == bestHasText && rank < bestRank)) {
-                best = found;
-                bestRank = rank;
-                bestHasText = hasText;
-            }
-        }
-        return best;
+        std::vector<std::pair<std::size_t, GMimePart*>> renderings;
+        for (int i = 0; i < count; ++i)
+            if (GMimePart* found = FindBody(g_mime_multipart_get_part(multipart, i)))
+                renderings.emplace_back(*BodyRank(GMIME_OBJECT(found)), found);
+        std::stable_sort(renderings.begin(), renderings.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i + 1 < renderings.size(); ++i)
+            if (!IsBlank(PartText(renderings[i].second)))
+                return renderings[i].second;
+        return renderings.empty() ? nullptr : renderings.back().second;
     }
     for (int i = 0; i < count; ++i)
         if (GMimePart* found = FindBody(g_mime_multipart_get_part(multipart, i)))
@@ -309,9 +305,8 @@ std::optional<EncodedWord> ReadEncodedWord(std::string_view text)
     if (!text.starts_with("=?"))
         return std::nullopt;
     const std::size_t charsetEnd = text.find('?', 2);
-    if (charsetEnd > 2 + MAX_CHARSET)
-        return std::nullopt;
-    if (charsetEnd == std::string_view::npos || charsetEnd + 2 >= text.size() || text[charsetEnd + 2] != '?')
+    if (charsetEnd == std::string_view::npos || charsetEnd > 2 + MAX_CHARSET || charsetEnd + 2 >= text.size() ||
+        text[charsetEnd + 2] != '?')
         return std::nullopt;
     const char encoding = static_cast<char>(text[charsetEnd + 1] | 0x20);
     if (encoding != 'b' && encoding != 'q')
