@@ -443,11 +443,20 @@ bool CJetStatement::IsTest(std::size_t begin, std::size_t end) const
     return false;
 }
 
+std::size_t CJetStatement::TrueAfter(std::size_t op, std::size_t end) const
+{
+    if (op + 1 < end && m_tokens[op + 1].kind == NAME && LowerAscii(m_tokens[op + 1].text) == "true")
+        return 1;
+    if (op + 2 < end && m_tokens[op + 1].kind == SYMBOL && m_tokens[op + 1].text == "-" &&
+        m_tokens[op + 2].kind == NUMBER && m_tokens[op + 2].text == "1")
+        return 2;
+    return 0;
+}
+
 bool CJetStatement::ComparesTestWithTrue(std::size_t begin, std::size_t op, std::size_t end) const
 {
-    if (op + 1 >= end || m_tokens[op + 1].kind != NAME || LowerAscii(m_tokens[op + 1].text) != "true")
-        return false;
-    if (op + 2 < end && !EndsOperand(op + 2))
+    const std::size_t length = TrueAfter(op, end);
+    if (length == 0 || (op + length + 1 < end && !EndsOperand(op + length + 1)))
         return false;
     // The left operand reaches back to the start of the comparison.
     std::size_t start = op;
@@ -512,7 +521,7 @@ std::string CJetStatement::TranslateRange(std::size_t begin, std::size_t end, co
                 // A test gives 1 here where the dialect's True is -1: ask whether it holds instead.
                 out += token.text == "=" ? "<>" : "=";
                 out += m_tokens[i + 1].lead + "0";
-                ++i;
+                i += TrueAfter(i, end);
                 break;
             }
             out += token.text == "&" ? "||" : token.text;

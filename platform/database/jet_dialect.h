@@ -71,7 +71,9 @@ private:
     bool EndsOperand(std::size_t i) const;
     // Whether the tokens form a test: a comparison, a joined or negated condition, or isnull or isempty.
     bool IsTest(std::size_t begin, std::size_t end) const;
-    // "<test> = True" with the comparison at op, and "True = (<test>)" with True at i.
+    // The number of tokens of True (or -1) after the comparison at op; 0 when there is none.
+    std::size_t TrueAfter(std::size_t op, std::size_t end) const;
+    // "<test> = True" (or -1) with the comparison at op, and "True = (<test>)" with True at i.
     bool ComparesTestWithTrue(std::size_t begin, std::size_t op, std::size_t end) const;
     bool TrueComparedWithTest(std::size_t i, std::size_t end) const;
     // The index of the first top-level keyword in [begin, end), or end.

@@ -179,6 +179,7 @@ TEST_F(Dialect, TranslatesLiteralsNamesAndFunctions)
         {"a test unequal to True", "(e_CntRem > 2) <> True", {1, 2, 3, 4, 5, 6}},
         {"True compared with a test", "True = (e_Action = 2002) AND e_CntRem = 1", {3}},
         {"a bare comparison compared with True", "e_CntRem > 2 = True", {7, 8}},
+        {"a test compared with -1", "(e_CntRem > 2) = -1 AND e_Action = 1001", {7}},
         {"isnull compared with True", "isnull(e_dt) = True", {3}},
         {"a negated column compared with True", "(NOT e_DataGood) = True AND e_Action = 2002", {3, 8}},
         {"a Boolean column compared with True", "e_DataGood = True", {4, 7}},
