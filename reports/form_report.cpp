@@ -7,17 +7,17 @@
 
 namespace {
 
-std::optional<std::vector<std::uint16_t>> Selection(std::span<const std::uint16_t> ids)
+std::optional<std::vector<long>> Selection(std::span<const long> ids)
 {
     if (ids.empty())
         return std::nullopt;
-    return std::vector<std::uint16_t>(ids.begin(), ids.end());
+    return std::vector<long>(ids.begin(), ids.end());
 }
 
 } // namespace
 
-std::string WriteFormReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
-                            std::span<const std::uint16_t> questions)
+std::string WriteFormReport(CQNDoc& document, const std::string& path, std::span<const long> groups,
+                            std::span<const long> questions)
 {
     ReportRequest request;
     request.databasePath = document.GetCompanionPath(PATH_DATABASE);

@@ -12,5 +12,5 @@ class CQNDoc;
 
 // Writes the report to path for the listed groups and questions (an empty list: all of them) and returns the
 // generator's text, which is empty. Throws CException.
-std::string WriteFormReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
-                            std::span<const std::uint16_t> questions);
+std::string WriteFormReport(CQNDoc& document, const std::string& path, std::span<const long> groups,
+                            std::span<const long> questions);

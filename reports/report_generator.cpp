@@ -41,9 +41,9 @@ public:
     ~CClosingRun() { database.Close(); }
 };
 
-bool IsSelected(const std::optional<std::vector<std::uint16_t>>& ids, long id)
+bool IsSelected(const std::optional<std::vector<long>>& ids, long id)
 {
-    return !ids || std::find(ids->begin(), ids->end(), static_cast<std::uint16_t>(id)) != ids->end();
+    return !ids || std::find(ids->begin(), ids->end(), id) != ids->end();
 }
 
 std::string TableOfContents(CReportRun& run, const ReportRequest& request, std::string& sections)

@@ -23,8 +23,8 @@ struct ReportRequest
     // The operator's own address, which the error notice names for support; may be empty.
     std::string supportAddress;
     // Nothing selects every group (every question); ids are Groups.ID (Questions.ID).
-    std::optional<std::vector<std::uint16_t>> groupIds;
-    std::optional<std::vector<std::uint16_t>> questionIds;
+    std::optional<std::vector<long>> groupIds;
+    std::optional<std::vector<long>> questionIds;
     // Where the style sheet and images are taken from; empty: the program's own "WebElements" folder.
     std::string webElementsFolder;
     Progress* progress = nullptr;

@@ -6,6 +6,8 @@
 #include "reports/report_format.h"
 #include "reports/report_index.h"
 
+#include <utility>
+
 namespace {
 
 long QueryLong(CDaoDatabase& database, const std::string& sql)
@@ -55,6 +57,8 @@ bool TallyReportGroup(CReportRun& run, CREPGroupRs& group, CKSArray<CREPTally>& 
     tallies.SetSize(0);
     group.m_dt = CDateTime::Now();
     group.m_total = count;
+    // A Null Total reads as 0, so a count of 0 would otherwise leave it Null.
+    group.SetFieldNull(&group.m_total, false);
     CReportGroup counting;
     counting.CopyFields(group);
     for (int i = 0; const CHTMLRepQuestion* question = run.questions.GetAt(i); ++i) {
@@ -68,7 +72,7 @@ bool TallyReportGroup(CReportRun& run, CREPGroupRs& group, CKSArray<CREPTally>& 
     return true;
 }
 
-void LoadReportGroups(CReportRun& run, const std::optional<std::vector<std::uint16_t>>& groupIds)
+void LoadReportGroups(CReportRun& run, const std::optional<std::vector<long>>& groupIds)
 {
     run.groups.SetSize(0);
     CREPGroupRs groups(&run.database);
@@ -85,8 +89,9 @@ void LoadReportGroups(CReportRun& run, const std::optional<std::vector<std::uint
         run.groups.Add(std::move(copy));
     };
     if (groupIds) {
-        for (const std::uint16_t id : *groupIds)
-            if (groups.Seek("=", CVariant(static_cast<std::int32_t>(id))))
+        for (const long id : *groupIds)
+            // Ids are 32-bit numbers, so one beyond them is the id of no group.
+            if (std::in_range<std::int32_t>(id) && groups.Seek("=", CVariant(static_cast<std::int32_t>(id))))
                 take();
         return;
     }

@@ -13,6 +13,6 @@
 // every question of the run into tallies, stores them and gives true. Throws on failure.
 bool TallyReportGroup(CReportRun& run, CREPGroupRs& group, CKSArray<CREPTally>& tallies);
 // Fills run.groups with the selected groups (every group when there is no selection), each up to date.
-void LoadReportGroups(CReportRun& run, const std::optional<std::vector<std::uint16_t>>& groupIds);
+void LoadReportGroups(CReportRun& run, const std::optional<std::vector<long>>& groupIds);
 // Fills run.questions with every question by id; false when the index of Questions cannot be set.
 bool LoadReportQuestions(CReportRun& run);

@@ -8,8 +8,7 @@ EngineHost* g_host = nullptr;
 
 } // namespace
 
-std::string CHeadlessEngineHost::WriteReport(CQNDoc&, const std::string&, std::span<const std::uint16_t>,
-                                             std::span<const std::uint16_t>)
+std::string CHeadlessEngineHost::WriteReport(CQNDoc&, const std::string&, std::span<const long>, std::span<const long>)
 {
     ThrowKSException("No report generator is available.");
 }

@@ -38,8 +38,8 @@ public:
     virtual void ShellOpen(const std::string& path) = 0;
     // Writes the HTML report of the form to the path, restricted to the listed groups and questions (an empty
     // list: all of them), and returns the report generator's text. Throws CException.
-    virtual std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
-                                    std::span<const std::uint16_t> questions) = 0;
+    virtual std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const long> groups,
+                                    std::span<const long> questions) = 0;
     // Tells the operator that the feature is not there yet, with a help button.
     void FeatureNotComplete(const std::string& detail);
     // A document is going away: a processing cycle that may hold it stops.
@@ -63,8 +63,8 @@ public:
         return {};
     }
     void ShellOpen(const std::string&) override {}
-    std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
-                            std::span<const std::uint16_t> questions) override;
+    std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const long> groups,
+                            std::span<const long> questions) override;
     void DocumentClosing(CQuorinDoc&) override {}
 };
 

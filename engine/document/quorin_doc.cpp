@@ -9,6 +9,9 @@
 #include "platform/core/format.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 QN_IMPLEMENT_SERIAL(CViewSettings, 1, false)
@@ -38,15 +41,43 @@ void AppendInt32(ByteArray& bytes, std::int32_t value)
         bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
 }
 
-std::vector<std::uint16_t> ToIds(std::span<const CVariant> values)
+// A number written as text, blanks around it allowed; nothing for any other text.
+std::optional<double> TextToNumber(std::string_view text)
 {
-    std::vector<std::uint16_t> ids;
-    for (const CVariant& value : values) {
-        if (value.IsNull() || value.IsEmpty())
-            continue;
-        if (const std::optional<long> number = VariantToLong(value))
-            ids.push_back(static_cast<std::uint16_t>(*number));
-    }
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+// A caller's id as a number: numbers as they are, rounded, and texts that hold one, such as "3".
+std::optional<long> IdNumber(const CVariant& value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        return std::nullopt;
+    std::optional<double> number = VariantToDouble(value);
+    if (const std::optional<std::string> text = VariantToString(value))
+        number = TextToNumber(*text);
+    else if (!number)
+        return VariantToLong(value);
+    if (!number)
+        return std::nullopt;
+    // A number beyond any id selects nothing; rounding it could wrap round to the id of a group.
+    constexpr double ID_LIMIT = 1e18;
+    return std::fabs(*number) < ID_LIMIT ? RoundToLong(*number) : std::numeric_limits<long>::max();
+}
+
+std::vector<long> ToIds(std::span<const CVariant> values)
+{
+    std::vector<long> ids;
+    for (const CVariant& value : values)
+        if (const std::optional<long> number = IdNumber(value))
+            ids.push_back(*number);
     return ids;
 }
 
@@ -196,8 +227,8 @@ std::string CQuorinDoc::RunReports(const std::string& path, std::span<const CVar
                                    std::span<const CVariant> questions)
 {
     try {
-        const std::vector<std::uint16_t> groupIds = ToIds(groups);
-        const std::vector<std::uint16_t> questionIds = ToIds(questions);
+        const std::vector<long> groupIds = ToIds(groups);
+        const std::vector<long> questionIds = ToIds(questions);
         return GetEngineHost().WriteReport(m_qnDoc, path, groupIds, questionIds);
     } catch (...) {
         return "Some kind of error occured.";

@@ -2,6 +2,7 @@
 
 #include "foundation/email_address.h"
 #include "foundation/errors.h"
+#include "mail/local_mail_face.h"
 #include "platform/core/format.h"
 #include "platform/core/temp_folder.h"
 #include "platform/mail/mime_compose.h"
@@ -245,9 +246,12 @@ bool CMailService_SMTPPOP::ReceiveMessage(CMailMessage& message, bool withAttach
     CheckResult(code, "downloading message", POP_MESSAGE_RESULTS);
     m_current = index;
 
-    const DecodedMail mail = DecodeMime(bytes, false);
-    message.m_sender = mail.fromAddress;
+    DecodedMail mail = DecodeMime(bytes, withAttachments);
+    message.m_sender = ExtractEmailAddress(mail.fromText);
     message.m_body = mail.body;
+    // Of the attachments only forwarded and attached messages are read: their text can be the reply.
+    std::erase_if(mail.attachments, [](const ReceivedAttachment& attachment) { return !attachment.message; });
+    AddReceivedAttachments(message, mail.attachments);
     message.m_displayName = mail.fromName;
     message.m_subject = mail.subject;
     message.m_messageId = !entry.uidl.empty() ? entry.uidl : FallbackId(mail.messageId, bytes);

@@ -76,6 +76,114 @@ std::string LikePattern(std::string_view pattern)
     return result;
 }
 
+bool IsAsciiLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A pattern that LIKE cannot say: a character class, a negated one or # for a digit.
+bool NeedsGlob(std::string_view pattern)
+{
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '#')
+            return true;
+        if (pattern[i] != '[')
+            continue;
+        if (i + 2 < pattern.size() && pattern[i + 2] == ']')
+            i += 2; // a one-character class, which LIKE writes as that character
+        else
+            return true;
+    }
+    return false;
+}
+
+// The other letter case of the part of [low, high] that is ASCII letters of one case, as a range.
+void AppendOtherCase(std::string& out, unsigned char low, unsigned char high)
+{
+    const auto overlap = [&](unsigned char first, unsigned char last, int shift) {
+        const unsigned char from = std::max(low, first);
+        const unsigned char to = std::min(high, last);
+        if (from > to)
+            return;
+        out += static_cast<char>(from + shift);
+        if (to > from) {
+            out += '-';
+            out += static_cast<char>(to + shift);
+        }
+    };
+    overlap('a', 'z', 'A' - 'a');
+    overlap('A', 'Z', 'a' - 'A');
+}
+
+// A LIKE pattern as a GLOB, which knows classes but no case: letters match both cases, as LIKE's do.
+std::string GlobPattern(std::string_view text, std::string_view pattern)
+{
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(pattern[i]);
+        if (c == '*' || c == '?') {
+            out += static_cast<char>(c);
+        } else if (c == '#') {
+            out += "[0-9]";
+        } else if (c == '[') {
+            const std::size_t close = pattern.find(']', i + 1);
+            if (close == std::string_view::npos)
+                SyntaxError(text, "a character class in a pattern is not closed");
+            std::string_view items = pattern.substr(i + 1, close - i - 1);
+            i = close;
+            const bool negated = items.size() > 1 && items.front() == '!';
+            if (negated)
+                items.remove_prefix(1);
+            if (items.empty())
+                SyntaxError(text, "a character class in a pattern is empty");
+            // GLOB reads '-' first as itself and '^' as itself anywhere but first.
+            std::string members;
+            bool dash = false, caret = false;
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const unsigned char low = static_cast<unsigned char>(items[k]);
+                if (k + 2 < items.size() && items[k + 1] == '-') {
+                    const unsigned char high = static_cast<unsigned char>(items[k + 2]);
+                    if (high < low)
+                        SyntaxError(text, "a range in a pattern runs backwards");
+                    members += items.substr(k, 3);
+                    AppendOtherCase(members, low, high);
+                    k += 2;
+                } else if (low == '-') {
+                    dash = true;
+                } else if (low == '^') {
+                    caret = true;
+                } else {
+                    members += static_cast<char>(low);
+                    AppendOtherCase(members, low, low);
+                }
+            }
+            if (!negated && !dash && members.empty()) {
+                out += '^';
+                continue;
+            }
+            out += negated ? "[^" : "[";
+            out += (dash ? "-" : "") + members + (caret ? "^" : "") + "]";
+        } else if (IsAsciiLetter(c)) {
+            out += '[';
+            out += static_cast<char>(c);
+            AppendOtherCase(out, c, c);
+            out += ']';
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return StringLiteral(out);
+}
+
+// The two-digit years of the dialect's dates: up to 29 in this century, from 30 in the last.
+int FullYear(int year, std::size_t digits)
+{
+    constexpr int CENTURY_PIVOT = 30;
+    if (digits > 2)
+        return year;
+    return year + (year < CENTURY_PIVOT ? 2000 : 1900);
+}
+
 bool ParseNumber(std::string_view text, int& value)
 {
     if (text.empty())
@@ -112,6 +220,14 @@ constexpr std::array AGGREGATES = {"avg",   "count",  "first", "group_concat", "
 // Words after which "NOT <Boolean column>" is complete.
 constexpr std::array NOT_ENDS = {"and", "or", "xor", "eqv", "imp", "order", "group", "having", "union"};
 
+// Words that end an operand of a comparison on either side.
+constexpr std::array OPERAND_ENDS = {"and",   "or",    "xor",    "eqv",  "imp",  "not",  "where", "having",
+                                     "order", "group", "select", "when", "then", "else", "on",    "union"};
+
+// What makes an expression a test, whose value is true or false.
+constexpr std::array TEST_WORDS = {"and", "or", "xor", "eqv", "imp", "not", "like", "is", "in", "between"};
+constexpr std::array<std::string_view, 7> TEST_SYMBOLS = {"=", "<>", "<", ">", "<=", ">=", "!="};
+
 template <std::size_t N>
 bool OneOf(const std::array<const char*, N>& words, std::string_view word)
 {
@@ -140,6 +256,8 @@ std::optional<std::string> JetDateToStored(std::string_view text)
     if (!ParseNumber(date[isoOrder ? 0 : 2], year) || !ParseNumber(date[isoOrder ? 1 : 0], month) ||
         !ParseNumber(date[isoOrder ? 2 : 1], day))
         return std::nullopt;
+    if (!isoOrder)
+        year = FullYear(year, date[2].size());
 
     int hour = 0, minute = 0, second = 0;
     if (!timePart.empty()) {
@@ -289,6 +407,88 @@ std::size_t CJetStatement::FindTopLevel(std::string_view keyword, std::size_t be
     return end;
 }
 
+bool CJetStatement::EndsOperand(std::size_t i) const
+{
+    const Token& token = m_tokens[i];
+    if (token.kind == SYMBOL)
+        return token.text == "(" || token.text == ")" || token.text == ",";
+    return token.kind == NAME && OneOf(OPERAND_ENDS, LowerAscii(token.text));
+}
+
+bool CJetStatement::IsTest(std::size_t begin, std::size_t end) const
+{
+    if (begin >= end)
+        return false;
+    const Token& first = m_tokens[begin];
+    if (first.kind == SYMBOL && first.text == "(" && MatchingParen(begin, end) == end - 1)
+        return IsTest(begin + 1, end - 1);
+    if (first.kind == NAME && end - begin > 1 && m_tokens[begin + 1].kind == SYMBOL &&
+        m_tokens[begin + 1].text == "(" && MatchingParen(begin + 1, end) == end - 1) {
+        const std::string word = LowerAscii(first.text);
+        return word == "isnull" || word == "isempty";
+    }
+    int depth = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const Token& token = m_tokens[i];
+        if (token.kind == SYMBOL && token.text == "(")
+            ++depth;
+        else if (token.kind == SYMBOL && token.text == ")")
+            --depth;
+        else if (depth == 0 && token.kind == SYMBOL &&
+                 std::find(TEST_SYMBOLS.begin(), TEST_SYMBOLS.end(), token.text) != TEST_SYMBOLS.end())
+            return true;
+        else if (depth == 0 && token.kind == NAME && OneOf(TEST_WORDS, LowerAscii(token.text)))
+            return true;
+    }
+    return false;
+}
+
+std::size_t CJetStatement::TrueAfter(std::size_t op, std::size_t end) const
+{
+    if (op + 1 < end && m_tokens[op + 1].kind == NAME && LowerAscii(m_tokens[op + 1].text) == "true")
+        return 1;
+    if (op + 2 < end && m_tokens[op + 1].kind == SYMBOL && m_tokens[op + 1].text == "-" &&
+        m_tokens[op + 2].kind == NUMBER && m_tokens[op + 2].text == "1")
+        return 2;
+    return 0;
+}
+
+bool CJetStatement::ComparesTestWithTrue(std::size_t begin, std::size_t op, std::size_t end) const
+{
+    const std::size_t length = TrueAfter(op, end);
+    if (length == 0 || (op + length + 1 < end && !EndsOperand(op + length + 1)))
+        return false;
+    // The left operand reaches back to the start of the comparison.
+    std::size_t start = op;
+    int depth = 0;
+    while (start > begin) {
+        const Token& token = m_tokens[start - 1];
+        if (token.kind == SYMBOL && token.text == ")")
+            ++depth;
+        else if (token.kind == SYMBOL && token.text == "(" && depth > 0)
+            --depth;
+        else if (depth == 0 && EndsOperand(start - 1))
+            break;
+        --start;
+    }
+    return IsTest(start, op);
+}
+
+bool CJetStatement::TrueComparedWithTest(std::size_t i, std::size_t end) const
+{
+    if (i + 2 >= end || m_tokens[i + 1].kind != SYMBOL || (m_tokens[i + 1].text != "=" && m_tokens[i + 1].text != "<>"))
+        return false;
+    // Only a parenthesised test or a test function: a bare comparison after True binds to True first.
+    std::size_t open = i + 2;
+    if (m_tokens[open].kind == NAME && open + 1 < end && m_tokens[open + 1].kind == SYMBOL &&
+        m_tokens[open + 1].text == "(")
+        ++open;
+    if (m_tokens[open].kind != SYMBOL || m_tokens[open].text != "(")
+        return false;
+    const std::size_t close = MatchingParen(open, end);
+    return (close + 1 == end || EndsOperand(close + 1)) && IsTest(i + 2, close + 1);
+}
+
 std::string CJetStatement::Translate(const JetBooleans& booleans) const
 {
     return TranslateRange(0, m_tokens.size(), booleans);
@@ -306,7 +506,7 @@ std::string CJetStatement::TranslateRange(std::size_t begin, std::size_t end, co
             break;
         case STRING:
             if (i > begin && m_tokens[i - 1].kind == NAME && LowerAscii(m_tokens[i - 1].text) == "like")
-                out += LikePattern(token.text);
+                out += NeedsGlob(token.text) ? GlobPattern(m_text, token.text) : LikePattern(token.text);
             else
                 out += StringLiteral(token.text);
             break;
@@ -317,12 +517,24 @@ std::string CJetStatement::TranslateRange(std::size_t begin, std::size_t end, co
             out += token.text;
             break;
         case SYMBOL:
+            if ((token.text == "=" || token.text == "<>") && ComparesTestWithTrue(begin, i, end)) {
+                // A test gives 1 here where the dialect's True is -1: ask whether it holds instead.
+                out += token.text == "=" ? "<>" : "=";
+                out += m_tokens[i + 1].lead + "0";
+                i += TrueAfter(i, end);
+                break;
+            }
             out += token.text == "&" ? "||" : token.text;
             break;
         case NAME: {
             const std::string word = LowerAscii(token.text);
             const bool call = i + 1 < end && m_tokens[i + 1].kind == SYMBOL && m_tokens[i + 1].text == "(";
-            if (word == "true") {
+            if (word == "like" && i + 1 < end && m_tokens[i + 1].kind == STRING && NeedsGlob(m_tokens[i + 1].text)) {
+                out += "GLOB";
+            } else if (word == "true" && TrueComparedWithTest(i, end)) {
+                out += "0" + m_tokens[i + 1].lead + (m_tokens[i + 1].text == "=" ? "<>" : "=");
+                ++i;
+            } else if (word == "true") {
                 out += "-1";
             } else if (word == "false") {
                 out += "0";
@@ -332,7 +544,8 @@ std::string CJetStatement::TranslateRange(std::size_t begin, std::size_t end, co
                 if (word == "isnull")
                     out += "((" + inner + ") IS NULL)";
                 else
-                    out += "((" + inner + ") IS NULL OR (" + inner + ")='')";
+                    // Only a variable that was never given a value is empty; a column's value never is.
+                    out += "(0 AND (" + inner + ") IS NULL)";
                 i = close;
             } else if (word == "not" && i + 1 < end &&
                        (m_tokens[i + 1].kind == NAME || m_tokens[i + 1].kind == BRACKETED) &&

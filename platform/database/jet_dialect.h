@@ -1,6 +1,7 @@
 #pragma once
 // Translates the query dialect that the program writes into SQLite's: [names], #dates#, strings in either
-// kind of quote, True and False (-1 and 0), isnull(x), isempty(x), LIKE with * and ?, & for joining texts,
+// kind of quote, True and False (-1 and 0, also where a test is compared with True), isnull(x), isempty(x),
+// LIKE with *, ?, # and character classes, two-digit years, & for joining texts,
 // and NOT before a Boolean column, which holds for a Null value too and is written so that an index can
 // serve it. Works on tokens, never by searching and replacing. Texts go in as Windows-1252 and come out in
 // the same code page; the caller converts them for SQLite. Malformed literals raise CDaoException.
@@ -66,6 +67,15 @@ public:
 private:
     std::string TranslateRange(std::size_t begin, std::size_t end, const JetBooleans& booleans) const;
     std::size_t MatchingParen(std::size_t open, std::size_t end) const;
+    // Whether the token at i ends the operand of a comparison (a bracket, a comma or a joining word).
+    bool EndsOperand(std::size_t i) const;
+    // Whether the tokens form a test: a comparison, a joined or negated condition, or isnull or isempty.
+    bool IsTest(std::size_t begin, std::size_t end) const;
+    // The number of tokens of True (or -1) after the comparison at op; 0 when there is none.
+    std::size_t TrueAfter(std::size_t op, std::size_t end) const;
+    // "<test> = True" (or -1) with the comparison at op, and "True = (<test>)" with True at i.
+    bool ComparesTestWithTrue(std::size_t begin, std::size_t op, std::size_t end) const;
+    bool TrueComparedWithTest(std::size_t i, std::size_t end) const;
     // The index of the first top-level keyword in [begin, end), or end.
     std::size_t FindTopLevel(std::string_view keyword, std::size_t begin, std::size_t end) const;
 

@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -177,4 +178,58 @@ std::string HtmlToText(std::string_view html)
     while (!text.empty() && text.front() == '\n')
         text.erase(0, 1);
     return text;
+}
+
+std::string EnrichedToText(std::string_view text)
+{
+    // A formatting command is a name of at most 60 characters between < and >.
+    constexpr std::size_t MAX_COMMAND = 62;
+    std::string out;
+    out.reserve(text.size());
+    int noFill = 0;
+    int param = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<' && i + 1 < text.size() && text[i + 1] == '<') {
+            if (param == 0)
+                out += '<';
+            ++i;
+            continue;
+        }
+        if (c == '<') {
+            const std::size_t close = text.find('>', i);
+            if (close != std::string_view::npos && close - i <= MAX_COMMAND) {
+                std::string_view name = text.substr(i + 1, close - i - 1);
+                const bool ending = name.starts_with('/');
+                if (ending)
+                    name.remove_prefix(1);
+                const auto is = [name](const char* command) {
+                    return name.size() == std::strlen(command) &&
+                           std::equal(name.begin(), name.end(), command,
+                                      [](char a, char b) { return (a | 0x20) == b; });
+                };
+                int* depth = is("nofill") ? &noFill : is("param") ? &param : nullptr;
+                if (depth)
+                    *depth = ending ? std::max(0, *depth - 1) : *depth + 1;
+                i = close;
+                continue;
+            }
+        }
+        if (param > 0)
+            continue;
+        if (c == '\n' && noFill == 0) {
+            // Outside <nofill> one line end is a blank and n of them are n - 1 line breaks.
+            std::size_t run = 1;
+            while (i + run < text.size() && text[i + run] == '\n')
+                ++run;
+            if (run == 1)
+                out += ' ';
+            else
+                out.append(run - 1, '\n');
+            i += run - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Reads a received message into what its writer saw: the body is the plain part of the message (or the text of
-// its HTML part when there is none) in Windows-1252 with CR LF, whatever the transfer encoding, charset (also a
-// missing or wrong one) and format=flowed. No-break spaces become blanks. The returned message inside a delivery
-// report is neither body nor attachment. A message that cannot be parsed gives its raw text as the body.
+// its HTML or enriched part when there is none, or when it is empty) in Windows-1252 with CR LF, whatever the line
+// ends, transfer encoding, charset (also a missing or wrong one) and format=flowed. No-break spaces become blanks,
+// and no text holds a NUL. A forwarded or attached message is an attachment that holds its text; the returned
+// message inside a delivery report is neither body nor attachment. A message that cannot be parsed gives its raw
+// text as the body.
 
 #include <cstdint>
 #include <string>
@@ -14,10 +16,14 @@ struct ReceivedAttachment
     // The name that the mail gives, without any folder part; never decides where a file is written.
     std::string name;
     std::string content;
+    // A forwarded or attached message: content is its text, as the body of a message is.
+    bool message = false;
 };
 
 struct DecodedMail
 {
+    // The From header as it reads, for taking the address out of it when no mailbox could be parsed.
+    std::string fromText;
     std::string fromAddress;
     std::string fromName;
     std::string subject;
@@ -30,7 +36,7 @@ struct DecodedMail
 
 DecodedMail DecodeMime(std::string_view bytes, bool withAttachments);
 
-// Bytes in the named charset as UTF-8; a missing, unknown or wrong charset is guessed from the bytes.
+// Bytes in the named charset as UTF-8, without NUL; a missing, unknown or wrong charset is guessed from the bytes.
 std::string CharsetToUtf8(std::string_view bytes, std::string_view charset);
 // Joins the soft-broken lines of a format=flowed text (LF line ends), removing the stuffed blanks.
 std::string UnwrapFlowed(std::string_view text, bool delSp);

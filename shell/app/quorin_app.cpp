@@ -197,8 +197,8 @@ void CQuorinApp::ShellOpen(const std::string& path)
     OpenInShell(path);
 }
 
-std::string CQuorinApp::WriteReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
-                                    std::span<const std::uint16_t> questions)
+std::string CQuorinApp::WriteReport(CQNDoc& document, const std::string& path, std::span<const long> groups,
+                                    std::span<const long> questions)
 {
     return WriteFormReport(document, path, groups, questions);
 }

@@ -82,8 +82,8 @@ public:
     std::optional<std::string> AskSaveFile(const std::string& title, const std::string& filter,
                                            const std::string& suggestedName) override;
     void ShellOpen(const std::string& path) override;
-    std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const std::uint16_t> groups,
-                            std::span<const std::uint16_t> questions) override;
+    std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const long> groups,
+                            std::span<const long> questions) override;
     void DocumentClosing(CQuorinDoc& document) override;
 
     bool HasMonitor() const { return static_cast<bool>(m_monitorFactory); }

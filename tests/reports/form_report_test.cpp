@@ -24,7 +24,7 @@ TEST(FormReport, WritesTheReportOfAnOpenFormLockedOrNot)
     fixture.document->OnLock();
     ASSERT_TRUE(form.m_bLocked);
     const std::string locked = fixture.home / "locked.htm";
-    const std::uint16_t onlyTheFifth[] = {5};
+    const long onlyTheFifth[] = {5};
     EXPECT_EQ(WriteFormReport(form, locked, {}, onlyTheFifth), "");
     const std::string selected = FileText(locked);
     EXPECT_NE(selected.find("Again next year?"), std::string::npos);

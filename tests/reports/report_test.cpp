@@ -242,9 +242,9 @@ TEST_F(ReportTest, CountsEveryKindOfQuestionByGroup)
                       F + "4" + FF + " </td>"),
               std::string::npos);
     EXPECT_NE(q3.find("> " + F + "1.00" + FF + " </td>"), std::string::npos) << "web group";
-    // Text: two non-empty answers of five; the page link per group.
+    // Text: three answers of five, the empty one too, as its page lists them; the page link per group.
     const std::string q4 = Section(page, "Q4");
-    EXPECT_NE(q4.find(">" + F + "40%&nbsp" + FF), std::string::npos);
+    EXPECT_NE(q4.find(">" + F + "60%&nbsp" + FF), std::string::npos);
     EXPECT_NE(q4.find("<A HREF=\"report_0.htm\">Text</A>"), std::string::npos);
     EXPECT_NE(q4.find("<A HREF=\"report_2.htm\">Text</A>"), std::string::npos);
     EXPECT_NE(Section(page, "Q5").find("<A HREF=\"report_5.htm\">Text</A>"), std::string::npos);
@@ -272,8 +272,8 @@ TEST_F(ReportTest, CountsEveryKindOfQuestionByGroup)
 TEST_F(ReportTest, WritesASectionExactlyAsDesigned)
 {
     ReportRequest request = Request();
-    request.groupIds = std::vector<std::uint16_t>{1};
-    request.questionIds = std::vector<std::uint16_t>{6};
+    request.groupIds = std::vector<long>{1};
+    request.questionIds = std::vector<long>{6};
     const std::string page = Run(request);
     const std::string label = "BGCOLOR=\"#408080\" align=center class=\"QuestRespVarCX\"";
     const std::string expected =
@@ -394,6 +394,17 @@ TEST_F(ReportTest, ReusesCachedTalliesUntilTheGroupChanges)
     EXPECT_TRUE(m_notifications.m_boxes.empty());
 }
 
+TEST_F(ReportTest, AGroupWithoutRowsStoresItsCountOfZero)
+{
+    Execute("UPDATE Groups SET Total = Null");
+    Run();
+    CDaoDatabase database;
+    database.Open(m_database);
+    CDaoRecordset groups(&database);
+    groups.Open(DAO_OPEN_DYNASET, "SELECT Total FROM Groups WHERE ID=3");
+    EXPECT_EQ(groups.GetFieldValue(0), CVariant(std::int32_t{0}));
+}
+
 TEST_F(ReportTest, CountsBeyondSixteenBitsAreNotCached)
 {
     {
@@ -413,7 +424,7 @@ TEST_F(ReportTest, CountsBeyondSixteenBitsAreNotCached)
         database.CommitTrans();
     }
     ReportRequest request = Request();
-    request.groupIds = std::vector<std::uint16_t>{1};
+    request.groupIds = std::vector<long>{1};
     const std::string page = Run(request);
     // Apples: 3 + 65540 of 65545.
     EXPECT_NE(Section(page, "Q1_1").find(">" + F + "65545" + FF + "</td>"), std::string::npos);
@@ -484,7 +495,7 @@ TEST_F(ReportTest, QuestionsWithoutResponseRowsStillReport)
 {
     Execute("DELETE FROM Responses WHERE QuestionID IN (4, 6, 7)");
     const std::string page = Run();
-    EXPECT_NE(Section(page, "Q4").find(">" + F + "40%&nbsp" + FF), std::string::npos);
+    EXPECT_NE(Section(page, "Q4").find(">" + F + "60%&nbsp" + FF), std::string::npos);
     EXPECT_NE(Section(page, "Q6").find(Bar1(75, 153, 52)), std::string::npos);
     EXPECT_NE(Section(page, "Q7").find("# Total"), std::string::npos);
 }

@@ -116,8 +116,8 @@ public:
     }
     void QuickAdd(CQuorinDoc&) override { ++m_quickAdds; }
     void ShellOpen(const std::string& path) override { m_opened.push_back(path); }
-    std::string WriteReport(CQNDoc&, const std::string& path, std::span<const std::uint16_t> groups,
-                            std::span<const std::uint16_t> questions) override
+    std::string WriteReport(CQNDoc&, const std::string& path, std::span<const long> groups,
+                            std::span<const long> questions) override
     {
         m_reports.push_back({path, {groups.begin(), groups.end()}, {questions.begin(), questions.end()}});
         return "report written";
@@ -126,8 +126,8 @@ public:
     struct Report
     {
         std::string path;
-        std::vector<std::uint16_t> groups;
-        std::vector<std::uint16_t> questions;
+        std::vector<long> groups;
+        std::vector<long> questions;
     };
     // The answers of the file dialogs, in order; an empty queue cancels.
     std::deque<std::string> m_paths;

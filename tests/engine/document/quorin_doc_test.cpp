@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -421,11 +422,15 @@ TEST(FormDocument, SwitchesPanesThroughTheWindowAndTheHost)
 TEST(FormDocument, RunsReportsForTheListedIdsOnly)
 {
     CDocumentFixture f;
-    const CVariant groups[] = {CVariant(std::int32_t{3}), CVariant(std::string("three")), CVariant(2.0)};
-    EXPECT_EQ(f.document->RunReports("/tmp/r.htm", groups, {}), "report written");
+    const CVariant groups[] = {
+        CVariant(std::int32_t{3}), CVariant(std::string("three")), CVariant(2.0), CVariant(std::string(" 4 ")),
+        CVariant::MakeNull(),      CVariant(std::int32_t{65539}),  CVariant(1e30)};
+    const CVariant questions[] = {CVariant(std::string("7")), CVariant(std::string("")), CVariant(6.6)};
+    EXPECT_EQ(f.document->RunReports("/tmp/r.htm", groups, questions), "report written");
     ASSERT_EQ(f.host.m_reports.size(), 1u);
-    EXPECT_EQ(f.host.m_reports[0].groups, (std::vector<std::uint16_t>{3, 2}));
-    EXPECT_TRUE(f.host.m_reports[0].questions.empty());
+    // Ids are whole 32-bit numbers: none is cut to 16 bits, and one beyond any id stays one that selects nothing.
+    EXPECT_EQ(f.host.m_reports[0].groups, (std::vector<long>{3, 2, 4, 65539, std::numeric_limits<long>::max()}));
+    EXPECT_EQ(f.host.m_reports[0].questions, (std::vector<long>{7, 7}));
 
     SetEngineHost(nullptr);
     EXPECT_EQ(f.document->RunReports("/tmp/r.htm", {}, {}), "Some kind of error occured.");

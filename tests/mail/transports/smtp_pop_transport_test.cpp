@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -385,6 +386,37 @@ TEST_F(SmtpPop, AMessageThatCannotBeDecodedDoesNotBlockTheOthers)
     EXPECT_NE(bodies[0].find("some text"), std::string::npos);
     EXPECT_NE(bodies[1].find("no end"), std::string::npos);
     EXPECT_EQ(bodies[2], "text\r\n");
+}
+
+TEST_F(SmtpPop, TakesTheSenderFromTheFromTextAndReadsForwardedMessages)
+{
+    CPopServer server(m_home.Path(), {});
+    server.AddMessage("From: Big Bug bb@bug.com\r\nSubject: plain\r\n\r\nName: [Big]\r\n");
+    server.AddMessage("From: Ann <ann@example.org>\r\nSubject: Fwd: Survey\r\nMIME-Version: 1.0\r\n"
+                      "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
+                      "--b\r\nContent-Type: text/plain; name=note.txt\r\n\r\nMy answers are below.\r\n"
+                      "--b\r\nContent-Type: application/pdf; name=cv.pdf\r\n\r\n%PDF\r\n"
+                      "--b\r\nContent-Type: message/rfc822\r\n\r\n"
+                      "From: Ann <ann@example.org>\r\nSubject: Re: Survey\r\n\r\nName: [Ann]\r\n--b--\r\n");
+    CMailSettings settings = Settings(server.Address());
+    CMailService_SMTPPOP service;
+    service.LogOn(nullptr, settings, false, true, 3);
+    CMailMessage message;
+    ASSERT_TRUE(service.ReceiveMessage(message, true));
+    EXPECT_EQ(message.m_sender, "bb@bug.com");
+    EXPECT_EQ(message.GetAttachment(0), nullptr);
+    service.ReleaseMessage(RELEASE_LEAVE);
+
+    ASSERT_TRUE(service.ReceiveMessage(message, true));
+    EXPECT_EQ(message.m_sender, "ann@example.org");
+    EXPECT_EQ(message.m_body, "My answers are below.");
+    // Of the attachments only the forwarded message's text comes, as the texts of attachments do.
+    ASSERT_NE(message.GetAttachment(0), nullptr);
+    EXPECT_EQ(message.GetAttachment(1), nullptr);
+    EXPECT_EQ(FileText(message.GetAttachment(0)->m_path), "Name: [Ann]");
+    const std::string copy = message.GetAttachment(0)->m_path;
+    message.Clear();
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 TEST_F(SmtpPopSending, AnUntrustedCertificateIsAConnectFailure)

@@ -152,8 +152,8 @@ TEST_F(Dialect, TranslatesLiteralsNamesAndFunctions)
         {"True is -1", "Q1 = True", {4}},
         {"False is 0", "Q1 = False", {7}},
         {"isnull", "isnull(Q1)", {1, 2, 3, 5, 6, 8}},
-        {"isempty holds for Null and empty texts", "isempty(Q2)", {1, 2, 3, 5, 6, 7, 8}},
-        {"answered texts", "(NOT ISNULL([Q2])) AND (NOT ISEMPTY([Q2]))", {4}},
+        {"isempty never holds for a column, Null or empty text", "isempty(Q2) OR isempty(Q3)", {}},
+        {"answered texts, an empty one too", "(NOT ISNULL([Q2])) AND (NOT ISEMPTY([Q2]))", {4, 7}},
         {"LIKE with *", "e_Addr LIKE '*@example.org'", {1, 3, 4, 5, 6, 7, 8}},
         {"LIKE with ? ignores case", "e_addr like 'b?b@*'", {2, 3}},
         {"LIKE keeps % and _ literal", "e_Addr LIKE 'user_%'", {}},
@@ -167,6 +167,25 @@ TEST_F(Dialect, TranslatesLiteralsNamesAndFunctions)
         {"& joins texts", "Q2 & 'x' = 'yes pleasex'", {4}},
         {"names ignore case", "E_ACTION = 3001", {5}},
         {"a bracket inside a string is no name", "e_Name = '[e_Addr]'", {}},
+        {"LIKE with a range", "e_Name LIKE '[r-t]*'", {2, 3, 6, 7}},
+        {"LIKE with a set and ?", "e_Name LIKE '?[hwi]*'", {2, 3, 6, 8}},
+        {"LIKE with a negated class", "e_Name LIKE '[!eost]*'", {4}},
+        {"a negated range inside", "e_Name LIKE '*[!a-z]*'", {5}},
+        {"LIKE with # for a digit", "e_Addr LIKE 'user#@*'", {1, 4, 5, 6, 7, 8}},
+        {"LIKE ending in a digit", "e_Addr LIKE '*#'", {}},
+        {"NOT LIKE with a class", "e_Name NOT LIKE '[a-s]*'", {2, 3}},
+        {"a one-character class is that character", "e_Addr LIKE '*[.]org'", {1, 3, 4, 5, 6, 7, 8}},
+        {"a test compared with True", "(e_CntRem > 2) = True", {7, 8}},
+        {"a test unequal to True", "(e_CntRem > 2) <> True", {1, 2, 3, 4, 5, 6}},
+        {"True compared with a test", "True = (e_Action = 2002) AND e_CntRem = 1", {3}},
+        {"a bare comparison compared with True", "e_CntRem > 2 = True", {7, 8}},
+        {"a test compared with -1", "(e_CntRem > 2) = -1 AND e_Action = 1001", {7}},
+        {"isnull compared with True", "isnull(e_dt) = True", {3}},
+        {"a negated column compared with True", "(NOT e_DataGood) = True AND e_Action = 2002", {3, 8}},
+        {"a Boolean column compared with True", "e_DataGood = True", {4, 7}},
+        {"a test compared with False", "(e_CntRem > 2) = False", {1, 2, 3, 4, 5, 6}},
+        {"a two-digit year of this century", "e_dt >= #3/5/24#", {4, 7}},
+        {"a two-digit year of the last century", "e_dt > #1/2/99#", {1, 2, 4, 5, 6, 7, 8}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Select(c.filter), c.ids) << c.why;
@@ -188,6 +207,9 @@ TEST_F(Dialect, RefusesUnknownNamesAndBrokenTexts)
         {"open bracket", "[e_Name = 'One'", DAO_ERROR_SYNTAX},
         {"syntax", "e_Action = = 1", DAO_ERROR_SYNTAX},
         {"second statement", "e_Action = 1; DELETE FROM Data", DAO_ERROR_SYNTAX},
+        {"open character class", "e_Name LIKE '[a-c*'", DAO_ERROR_SYNTAX},
+        {"empty character class", "e_Name LIKE '[]*'", DAO_ERROR_SYNTAX},
+        {"backward range", "e_Name LIKE '[z-a]*'", DAO_ERROR_SYNTAX},
     };
     for (const auto& c : cases) {
         try {
@@ -211,7 +233,7 @@ TEST_F(Dialect, RunsTheReportQueries)
     EXPECT_TRUE(single("SELECT max(e_dt) FROM Data WHERE (e_ErrNo = 999)").IsNull());
     EXPECT_EQ(single("SELECT  SUM([Q1]) FROM Data WHERE (e_datagood);"), CVariant(-1));
     EXPECT_EQ(single("SELECT count(*) FROM Data WHERE (NOT ISNULL([Q2])) AND (NOT ISEMPTY([Q2])) AND (e_datagood);"),
-              CVariant(1));
+              CVariant(2));
     EXPECT_EQ(single("SELECT Count([Q3]) FROM Data WHERE ([Q3]>0) AND ([Q3]>=5) AND ([Q3]<7) AND (e_datagood)"),
               CVariant(1));
 
@@ -280,6 +302,9 @@ TEST(DialectText, WritesBooleanTestsSoThatAnIndexServesThem)
         {"[e_Addr] LIKE \"a_*\"", "\"e_Addr\" LIKE 'a\\_%' ESCAPE '\\'"},
         {"isnull(e_dt) OR e_dt<#03/10/2024 08:05:09#", "((e_dt) IS NULL) OR e_dt<'2024-03-10 08:05:09'"},
         {"SELECT Count(*) AS cnt FROM data;", "SELECT Count(*) AS cnt FROM data"},
+        {"e_Name LIKE '[-^a]#?'", "e_Name GLOB '[-aA^][0-9]?'"},
+        {"e_Name LIKE '[!^]*x'", "e_Name GLOB '[^^]*[xX]'"},
+        {"(a = 1) = True OR True = (b < 2)", "(a = 1) <> 0 OR 0 <> (b < 2)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CJetStatement(c.jet).Translate(booleans), c.sqlite) << c.jet;

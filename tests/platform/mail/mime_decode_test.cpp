@@ -87,6 +87,8 @@ TEST(MimeDecode, KeepsTheSenderSubjectAndAttachmentsSafely)
 
     const DecodedMail group = DecodeMime("From: Team: ann@example.org, bob@example.org;\r\n\r\nx", false);
     EXPECT_EQ(group.fromAddress, "ann@example.org");
+    const DecodedMail unbracketed = DecodeMime("From: Big Bug bb@bug.com\r\n\r\nx", false);
+    EXPECT_EQ(unbracketed.fromText, "Big Bug bb@bug.com");
 }
 
 TEST(MimeDecode, ADeliveryReportIsNotTheRecipientsAnswer)
@@ -106,6 +108,91 @@ TEST(MimeDecode, ADeliveryReportIsNotTheRecipientsAnswer)
         "Content-Type: multipart/report; boundary=r\r\n\r\n"
         "--r\r\nContent-Type: message/rfc822\r\n\r\nSubject: S\r\n\r\nName: [Ann]\r\n--r--\r\n";
     EXPECT_EQ(DecodeMime(onlyReturned, true).body, "");
+}
+
+TEST(MimeDecode, TheBodyIsTheTextThatTheWriterSaw)
+{
+    const struct
+    {
+        const char* why;
+        std::string mail;
+        std::string body;
+    } cases[] = {
+        {"a text part with a file name, shown inline",
+         Headers("multipart/mixed; boundary=b") +
+             "--b\r\nContent-Type: text/plain; name=\"reply.txt\"\r\nContent-Disposition: inline; "
+             "filename=\"reply.txt\"\r\n\r\nName: [Ann]\r\n--b--\r\n",
+         "Name: [Ann]"},
+        {"the only part names a file", Headers("text/plain; name=\"reply.txt\"") + "Name: [Ann]\r\n",
+         "Name: [Ann]\r\n"},
+        {"enriched text alone",
+         Headers("text/enriched") + "<bold>Name:</bold> [Ann]\r\nand <<more>\r\n\r\nAge: "
+                                    "[<param>red</param>40]\r\n<nofill>one\r\ntwo</nofill>\r\n",
+         "Name: [Ann] and <more>\r\nAge: [40] one\r\ntwo "},
+        {"an empty plain part beside a full HTML one",
+         Headers("multipart/alternative; boundary=b") +
+             "--b\r\nContent-Type: text/plain\r\n\r\n \r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
+             "<p>Name: [Ann]</p>\r\n--b--\r\n",
+         "Name: [Ann]\r\n"},
+        {"the plain part still wins when it has text",
+         Headers("multipart/alternative; boundary=b") +
+             "--b\r\nContent-Type: text/html\r\n\r\n<p>html</p>\r\n--b\r\nContent-Type: text/enriched\r\n\r\n"
+             "enriched\r\n--b\r\nContent-Type: text/plain\r\n\r\nplain\r\n--b--\r\n",
+         "plain"},
+        {"a wide charset that cannot be converted leaves no NUL",
+         Headers("text/plain; charset=x-unknown-16", "8bit") + std::string("N\0a\0m\0e\0\r\0\n\0", 12), "Name\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeMime(c.mail, true).body, c.body) << c.why;
+}
+
+TEST(MimeDecode, OlderMacintoshMailWithCrLineEndsKeepsItsText)
+{
+    const DecodedMail decoded = DecodeMime("From: Ann <ann@example.org>\rSubject: Re: Survey\rMIME-Version: "
+                                           "1.0\rContent-Type: text/plain; charset=macintosh\r\rName: [Ann]\rAge: "
+                                           "[40]\r",
+                                           true);
+    EXPECT_EQ(decoded.fromAddress, "ann@example.org");
+    EXPECT_EQ(decoded.subject, "Re: Survey");
+    EXPECT_EQ(decoded.body, "Name: [Ann]\r\nAge: [40]\r\n");
+}
+
+TEST(MimeDecode, ReadsSubjectsOfManyEncodedWords)
+{
+    const struct
+    {
+        const char* raw;
+        const char* subject;
+    } cases[] = {
+        {"=?utf-8?B?SGk=?= =?utf-8?B?dGhlcmU=?=", "Hithere"},
+        {"=?iso-8859-1?B?U2No9m4=?=\r\n =?iso-8859-1?B?IHNjaPZu?=", "Sch\xF6n sch\xF6n"},
+        {"=?utf-8?b?w4?= =?utf-8?b?RwZmVs?=", "\xC4pfel"},
+        {"Re: =?utf-8?q?Caf=C3=A9?= =?utf-8?q?_survey?= now", "Re: Caf\xE9 survey now"},
+        {"=?koi8-r?B?8NLJ?= =?utf-8?B?IG9r?=", "??? ok"},
+        {"=?utf-8?B?AEhp?=", "Hi"},
+        {"=?broken plain =? text", "=?broken plain =? text"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeMime("From: a@example.org\r\nSubject: " + std::string(c.raw) + "\r\n\r\nx", false).subject,
+                  c.subject)
+            << c.raw;
+}
+
+TEST(MimeDecode, AForwardedMessageIsAnAttachmentHoldingItsText)
+{
+    const std::string forwarded = Headers("multipart/mixed; boundary=b") +
+                                  "--b\r\nContent-Type: text/plain\r\n\r\nSee below.\r\n"
+                                  "--b\r\nContent-Type: message/rfc822; name=\"Re: Survey.eml\"\r\n\r\n"
+                                  "From: Ann <ann@example.org>\r\nSubject: Re: Survey\r\nMIME-Version: 1.0\r\n"
+                                  "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n"
+                                  "\r\nTmFtZTogW0FubiBNw7xsbGVyXQo=\r\n--b--\r\n";
+    const DecodedMail decoded = DecodeMime(forwarded, true);
+    EXPECT_EQ(decoded.body, "See below.");
+    ASSERT_EQ(decoded.attachments.size(), 1u);
+    EXPECT_EQ(decoded.attachments[0].name, "Re_ Survey.eml");
+    EXPECT_EQ(decoded.attachments[0].content, "Name: [Ann M\xFCller]\r\n");
+    EXPECT_TRUE(decoded.attachments[0].message);
+    EXPECT_TRUE(DecodeMime(forwarded, false).attachments.empty());
 }
 
 TEST(MimeDecode, GarbageStillGivesItsText)
