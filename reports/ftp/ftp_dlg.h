@@ -103,5 +103,4 @@ private:
 // Runs the dialog modally, manually or automatically, on the given settings. True when it ended with "Ok"; false
 // when it was cancelled, an automatic session failed, or the dialog could not be made (each failure shown). An
 // automatic session with nothing to upload tells the notice sink, when there is one, and ends with "Ok".
-bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent = nullptr,
-                   CFTPDlg::NoticeSink notice = {});
+bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent = nullptr, CFTPDlg::NoticeSink notice = {});

@@ -352,8 +352,7 @@ void CPollCycle::Send(CQuorinDoc& document)
     m_pSession->SendMessage(message, false);
     ++m_nSent;
     const long error = message.m_errorCode == 0 ? 0 : message.m_errorCode + MAIL_ERROR_BASE;
-    m_log.Add(LOG_SENT, name, "Sent " + merged.actionName, message.m_recipient,
-              form.m_recordSet.GetErrorText(error));
+    m_log.Add(LOG_SENT, name, "Sent " + merged.actionName, message.m_recipient, form.m_recordSet.GetErrorText(error));
     // Booked before the next message goes out: a kill repeats at most this one.
     form.MarkSent(message);
 }

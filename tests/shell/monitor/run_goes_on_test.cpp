@@ -86,8 +86,7 @@ class RunGoesOn : public MonitorFixture
 {
 public:
     RunGoesOn()
-        : m_pop(MadeFolder(m_home / "pop"), {}), m_smtp(MadeFolder(m_home / "smtp"), {}),
-          m_folders(m_home, {PROFILE})
+        : m_pop(MadeFolder(m_home / "pop"), {}), m_smtp(MadeFolder(m_home / "smtp"), {}), m_folders(m_home, {PROFILE})
     {
         UseMail("SMTP/POP");
         m_app.m_pollSettings.m_readFlags = READ_UNREAD_MESSAGES;
