@@ -1,8 +1,12 @@
 #include "mail/local_mail_face.h"
 
+#include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "mail/mail_service.h"
 #include "platform/core/ascii_case.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -60,19 +64,24 @@ OpenedMailbox OpenInbox(const LocalProfile& profile, bool downloadNewMail, int r
 void AddReceivedAttachments(CMailMessage& message, const std::vector<ReceivedAttachment>& attachments)
 {
     for (const ReceivedAttachment& attachment : attachments) {
-        // The file's place comes from us, never from the name that the mail gives.
-        const std::string path = MakeTempFileName();
         const auto* data = reinterpret_cast<const std::uint8_t*>(attachment.content.data());
+        std::string path;
         bool written = false;
+        errno = 0;
         try {
+            // The file's place comes from us, never from the name that the mail gives.
+            path = MakeTempFileName();
             written = WriteBufferFile(path, {data, attachment.content.size()}, false);
         } catch (const CFileException&) {
             written = false;
         }
-        if (written)
-            message.AddAttachmentFile(path, attachment.name, -1);
-        else
-            RemoveFile(path, false);
+        if (!written) {
+            const std::string why = errno != 0 ? std::strerror(errno) : "cannot write";
+            if (!path.empty())
+                RemoveFile(path, false);
+            throw CMailSystemError(CMailSystemError::STORE, attachment.name, "cannot save the attachment: " + why);
+        }
+        message.AddAttachmentFile(path, attachment.name, -1);
     }
 }
 
@@ -127,6 +136,15 @@ void ReportLocalMailError(const CMailService& service, long code, const std::str
                           const std::string& description)
 {
     service.ReportMailSystemError(code, MeaningOf(code), source, description);
+}
+
+std::string LocalMailErrorText(const CMailService& service, const CMailSystemError& error)
+{
+    try {
+        ReportLocalMailError(service, error);
+    } catch (const CKSException& thrown) {
+        return thrown.m_message;
+    }
 }
 
 void ReportLocalMailError(const CMailService& service, const CMailSystemError& error)

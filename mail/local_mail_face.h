@@ -25,8 +25,8 @@ struct OpenedMailbox
 // messages when readFlags asks for those. Throws CMailSystemError.
 OpenedMailbox OpenInbox(const LocalProfile& profile, bool downloadNewMail, int readFlags);
 
-// Writes each attachment into a temporary file of its own and adds it; an attachment that cannot be written is
-// left out.
+// Writes each attachment into a temporary file of its own and adds it. Throws CMailSystemError STORE for one that
+// cannot be written (a full temporary folder): the answers may be in it.
 void AddReceivedAttachments(CMailMessage& message, const std::vector<ReceivedAttachment>& attachments);
 
 OutgoingMail MakeOutgoing(const CMailMessage& message, const std::string& fromAddress, const std::string& toAddress,
@@ -45,6 +45,9 @@ enum LocalMailCode : long
     LOCAL_MAIL_LOGON_FAILED = 0x80040111L,
     LOCAL_MAIL_CANCELLED = 0x80040113L,
 };
+
+// The text of the transport's error for a message that cannot be read, as ReportLocalMailError would throw it.
+std::string LocalMailErrorText(const CMailService& service, const CMailSystemError& error);
 
 // Throws the failure as the transport's mail-system error.
 [[noreturn]] void ReportLocalMailError(const CMailService& service, const CMailSystemError& error);

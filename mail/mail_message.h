@@ -65,6 +65,10 @@ public:
     int m_unread = 0;
     int m_sent = 0;
     int m_receiptRequested = 0;
+    // Why a received message could not be read (its file, the server's copy, an attachment that could not be
+    // saved); empty when it was read. Such a message carries its id and what could be read of it, and stays in
+    // the mailbox as it came.
+    std::string m_unreadable;
     CKSArray<CMailAttachment> m_attachments;
 };
 

@@ -146,9 +146,25 @@ public:
     void ParsePending(Progress* progress);
     // Opens the processing record set on the rows due to be sent.
     bool OpenSendQuery();
-    // Composes the next due row's message, leaving the row in edit mode for MarkSent; false when none is left.
-    bool MergeNext(CMailMessage& message);
-    // Books the send result of the message that MergeNext composed, and moves on.
+    // What MergeNext found: a message composed from the next due row, which is left in edit mode for MarkSent; a
+    // due row that could not be composed (an action without a message, or a template that fails), which is booked
+    // with error 1 and passed over; or the end of the due rows.
+    enum class MergeResult
+    {
+        NONE_LEFT,
+        COMPOSED,
+        NOT_COMPOSED,
+    };
+    // With the name of the row's action; of a row that was not composed, the message holds only its recipient.
+    struct MergedRow
+    {
+        MergeResult result = MergeResult::NONE_LEFT;
+        std::string actionName;
+    };
+    MergedRow MergeNext(CMailMessage& message);
+    // Books the send result of the message that MergeNext composed, and moves on. From the composing to the booking
+    // the database's write lock is held, so that a database that cannot take the booking stops the send before
+    // the message goes out.
     void MarkSent(const CMailMessage& message);
     // Closes the processing record set when it is open.
     void CloseQuery();
@@ -178,4 +194,9 @@ public:
 
 private:
     CQuorinDoc* m_pOwner;
+    // Ends the transaction that MergeNext began for the booking, keeping or dropping what it wrote.
+    void ReleaseSendLock(bool commit);
+
+    // MergeNext holds the write lock for the booking of the message it composed.
+    bool m_bHoldingSendLock = false;
 };

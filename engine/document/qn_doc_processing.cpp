@@ -164,18 +164,56 @@ bool CQNDoc::OpenSendQuery()
     return true;
 }
 
-bool CQNDoc::MergeNext(CMailMessage& message)
+CQNDoc::MergedRow CQNDoc::MergeNext(CMailMessage& message)
 {
-    if (!DaoEditWithRetry(m_recordSet))
-        return false;
+    MergedRow merged;
+    CQNDataSet& record = m_recordSet;
+    if (!DaoEditWithRetry(record))
+        return merged;
+    merged.actionName = record.GetActionName(-1);
     bool composed = false;
-    CancellingOnFailure(m_recordSet,
-                        [&] { composed = ComposeMessage(&m_recordSet, nullptr, &message, -1, true, nullptr); });
-    if (composed)
-        return true;
-    const long id = m_recordSet.m_e_Id;
-    m_recordSet.CancelUpdate();
-    ThrowKSException(Sprintf("Problem merging message id %ld.", id));
+    // Only these actions have a message; any other would stop every run at its row.
+    if (record.m_e_Action == ACTION_INITIAL || record.m_e_Action == ACTION_REMINDER ||
+        record.m_e_Action == ACTION_VERIFICATION)
+        CancellingOnFailure(record, [&] { composed = ComposeMessage(&record, nullptr, &message, -1, true, nullptr); });
+    if (!composed) {
+        message.Clear();
+        message.m_recipient = record.m_e_Addr;
+        // The row keeps its action and stays not done; the send query passes over it until the error is cleared.
+        CancellingOnFailure(record, [&] {
+            SetColumn(record, record.m_e_ErrNo, static_cast<long>(ERRNO_UNKNOWN_OPERATION));
+            record.Update();
+        });
+        record.MoveNext();
+        merged.result = MergeResult::NOT_COMPOSED;
+        return merged;
+    }
+    // The booking must be possible before the message leaves: a busy or full file fails here, not after the send.
+    CancellingOnFailure(record, [&] {
+        m_database.BeginWriteTrans();
+        m_bHoldingSendLock = true;
+        try {
+            SetColumn(record, record.m_e_Dt, message.m_date);
+            record.Update();
+            record.Edit();
+        } catch (...) {
+            ReleaseSendLock(false);
+            throw;
+        }
+    });
+    merged.result = MergeResult::COMPOSED;
+    return merged;
+}
+
+void CQNDoc::ReleaseSendLock(bool commit)
+{
+    if (!m_bHoldingSendLock)
+        return;
+    m_bHoldingSendLock = false;
+    if (commit)
+        m_database.CommitTrans();
+    else
+        m_database.Rollback();
 }
 
 void CQNDoc::MarkSent(const CMailMessage& message)
@@ -212,14 +250,18 @@ void CQNDoc::MarkSent(const CMailMessage& message)
         }
         record.Update();
     });
+    ReleaseSendLock(true);
     record.MoveNext();
 }
 
 void CQNDoc::CloseQuery()
 {
-    if (!m_recordSet.IsOpen())
+    if (!m_recordSet.IsOpen()) {
+        ReleaseSendLock(false);
         return;
+    }
     if (m_recordSet.GetEditMode() != DAO_EDIT_NONE)
         m_recordSet.CancelUpdate();
+    ReleaseSendLock(false);
     m_recordSet.Close();
 }

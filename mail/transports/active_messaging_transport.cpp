@@ -55,9 +55,10 @@ bool CMailService_CDO::ReceiveMessage(CMailMessage& message, bool withAttachment
     if (!m_session || m_next >= m_inbox.size())
         return false;
     const std::string id = m_inbox[m_next++];
+    m_currentId = id;
+    message.m_messageId = id;
     try {
         const CLocalMailbox::Message read = m_session->Read(id, withAttachments);
-        m_currentId = id;
         const DecodedMail& mail = read.mail;
         message.m_subject = mail.subject;
         message.m_body = mail.body;
@@ -69,7 +70,8 @@ bool CMailService_CDO::ReceiveMessage(CMailMessage& message, bool withAttachment
         if (withAttachments)
             AddReceivedAttachments(message, mail.attachments);
     } catch (const CMailSystemError& error) {
-        ReportLocalMailError(*this, error);
+        // This message's failure: the walk goes on behind it.
+        message.m_unreadable = LocalMailErrorText(*this, error);
     }
     return true;
 }

@@ -91,8 +91,9 @@ bool CMailService_CDONTS::ReceiveMessage(CMailMessage& message, bool withAttachm
         if (m_next >= m_inbox.size())
             return false;
         const std::string id = m_inbox[m_next++];
-        const CLocalMailbox::Message read = m_session->Read(id, withAttachments);
         m_currentId = id;
+        message.m_messageId = id;
+        const CLocalMailbox::Message read = m_session->Read(id, withAttachments);
         message.m_subject = read.mail.subject;
         message.m_body = read.mail.body;
         message.m_recipient = m_settings.m_address;
@@ -101,7 +102,10 @@ bool CMailService_CDONTS::ReceiveMessage(CMailMessage& message, bool withAttachm
         if (withAttachments)
             AddReceivedAttachments(message, read.mail.attachments);
     } catch (const CMailSystemError& error) {
-        ReportLocalMailError(*this, error);
+        if (m_currentId.empty())
+            ReportLocalMailError(*this, error);
+        // This message's failure: the walk goes on behind it.
+        message.m_unreadable = LocalMailErrorText(*this, error);
     }
     return true;
 }

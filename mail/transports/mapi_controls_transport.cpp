@@ -53,9 +53,11 @@ bool CMailService_MAPICtrl::ReceiveMessage(CMailMessage& message, bool withAttac
         return false;
     --m_currentIndex;
     const std::string& id = m_fetched[m_currentIndex];
+    message.m_messageId = id;
     try {
+        // Read as it is: the message stays unread until it is released as handled, so that one left in the
+        // mailbox is read again by a later run.
         const CLocalMailbox::Message read = m_session->Read(id, withAttachments);
-        m_session->SetUnread(id, false);
         const DecodedMail& mail = read.mail;
         message.m_body = mail.body;
         message.m_displayName = mail.fromName;
@@ -68,7 +70,8 @@ bool CMailService_MAPICtrl::ReceiveMessage(CMailMessage& message, bool withAttac
         if (withAttachments)
             AddReceivedAttachments(message, mail.attachments);
     } catch (const CMailSystemError& error) {
-        ReportLocalMailError(*this, error);
+        // This message's failure: the walk goes on behind it.
+        message.m_unreadable = LocalMailErrorText(*this, error);
     }
     return true;
 }

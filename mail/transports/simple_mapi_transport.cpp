@@ -13,6 +13,7 @@ constexpr unsigned long MAPI_USER_ABORT = 1;
 constexpr unsigned long MAPI_FAILURE = 2;
 constexpr unsigned long MAPI_LOGIN_FAILURE = 3;
 constexpr unsigned long MAPI_ATTACHMENT_NOT_FOUND = 11;
+constexpr unsigned long MAPI_ATTACHMENT_WRITE_FAILURE = 13;
 constexpr unsigned long MAPI_UNKNOWN_RECIPIENT = 14;
 constexpr unsigned long MAPI_INVALID_MESSAGE = 17;
 constexpr unsigned long MAPI_INVALID_SESSION = 19;
@@ -55,13 +56,18 @@ std::string CMailService_MAPI32::GetName() const
     return "Simple Mapi32";
 }
 
+std::string CMailService_MAPI32::MapiResultText(unsigned long code, const char* extra) const
+{
+    return Sprintf("Mail service '%s' error code '%08lx' meaning '%s'. %s", GetName(), code,
+                   GetMapiErrorText(static_cast<int>(code)), extra ? extra : "") +
+           ActivitySuffix();
+}
+
 void CMailService_MAPI32::CheckMapiResult(unsigned long code, const char* extra)
 {
     if (code == 0)
         return;
-    ThrowKSException(Sprintf("Mail service '%s' error code '%08lx' meaning '%s'. %s", GetName(), code,
-                             GetMapiErrorText(static_cast<int>(code)), extra ? extra : "") +
-                     ActivitySuffix());
+    ThrowKSException(MapiResultText(code, extra));
 }
 
 void CMailService_MAPI32::LogOn(QWidget* parent, CMailSettings& settings, bool showLogonUI, bool downloadNewMail,
@@ -116,16 +122,17 @@ bool CMailService_MAPI32::ReceiveMessage(CMailMessage& message, bool withAttachm
     CMailService::ReceiveMessage(message, withAttachments);
     if (!FindNextMessage())
         return false;
+    message.m_messageId = m_currentId;
     CLocalMailbox::Message read;
-    unsigned long code = 0;
     try {
+        // Read as it is: the message stays unread until it is released as handled, so that one left in the
+        // mailbox is read again by a later run.
         read = m_session->Read(m_currentId, withAttachments);
-        // Reading a message without peeking marks it read.
-        m_session->SetUnread(m_currentId, false);
     } catch (const CMailSystemError& error) {
-        code = MapiCodeOf(error);
+        // This message's failure: the walk goes on behind it.
+        message.m_unreadable = MapiResultText(MapiCodeOf(error), (error.m_source + ": " + error.m_description).c_str());
+        return true;
     }
-    CheckMapiResult(code);
 
     const DecodedMail& mail = read.mail;
     message.m_body = mail.body;
@@ -140,9 +147,13 @@ bool CMailService_MAPI32::ReceiveMessage(CMailMessage& message, bool withAttachm
     message.m_unread = read.unread ? 1 : 0;
     message.m_sent = 1;
     message.m_receiptRequested = mail.receiptRequested ? 1 : 0;
-    if (withAttachments)
-        AddReceivedAttachments(message, mail.attachments);
     message.m_sender = LowerAscii(message.m_sender);
+    try {
+        if (withAttachments)
+            AddReceivedAttachments(message, mail.attachments);
+    } catch (const CMailSystemError& error) {
+        message.m_unreadable = MapiResultText(MAPI_ATTACHMENT_WRITE_FAILURE, error.m_description.c_str());
+    }
     return true;
 }
 

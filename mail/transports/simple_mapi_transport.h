@@ -24,6 +24,8 @@ public:
     void ReleaseMessage(int disposition) override;
     bool SendMessage(CMailMessage& message, bool interactive) override;
 
+    // The text of a failure: the code's meaning with the extra text and the activity.
+    std::string MapiResultText(unsigned long code, const char* extra) const;
     // Nothing for 0; otherwise throws the code's text with the extra text and the activity.
     void CheckMapiResult(unsigned long code, const char* extra = nullptr);
     // Steps the current message id to the next message; false at the end of the inbox.

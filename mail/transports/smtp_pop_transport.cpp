@@ -243,8 +243,18 @@ bool CMailService_SMTPPOP::ReceiveMessage(CMailMessage& message, bool withAttach
         code = error.m_kind == CPop3Error::REFUSED ? POP_MESSAGE_DELETED : POP_LOST;
     }
     m_lastPopUse = std::chrono::steady_clock::now();
-    CheckResult(code, "downloading message", POP_MESSAGE_RESULTS);
     m_current = index;
+    if (code == POP_MESSAGE_DELETED) {
+        // The server keeps this message from us; the session goes on with the next one.
+        message.m_messageId = !entry.uidl.empty() ? entry.uidl : std::to_string(entry.number);
+        try {
+            CheckResult(code, "downloading message", POP_MESSAGE_RESULTS);
+        } catch (const CKSException& refused) {
+            message.m_unreadable = refused.m_message;
+        }
+        return true;
+    }
+    CheckResult(code, "downloading message", POP_MESSAGE_RESULTS);
 
     DecodedMail mail = DecodeMime(bytes, withAttachments);
     message.m_sender = ExtractEmailAddress(mail.fromText);

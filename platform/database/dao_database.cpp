@@ -155,6 +155,24 @@ void CDaoDatabase::BeginTrans()
     ++connection.m_transactionDepth;
 }
 
+void CDaoDatabase::BeginWriteTrans()
+{
+    CSqliteConnection& connection = Connection();
+    if (connection.m_transactionDepth > 0) {
+        BeginTrans();
+        return;
+    }
+    connection.Run("BEGIN IMMEDIATE");
+    connection.m_writeLocked = true;
+    try {
+        BeginTrans();
+    } catch (const CException&) {
+        connection.m_writeLocked = false;
+        connection.Run("ROLLBACK");
+        throw;
+    }
+}
+
 void CDaoDatabase::CommitTrans()
 {
     CSqliteConnection& connection = Connection();
@@ -162,6 +180,17 @@ void CDaoDatabase::CommitTrans()
         throw CDaoException(DAO_ERROR_INVALID_ARGUMENT, "There is no transaction to commit.");
     connection.Run(Sprintf("RELEASE workspace%d", connection.m_transactionDepth));
     --connection.m_transactionDepth;
+    if (connection.m_transactionDepth == 0 && connection.m_writeLocked) {
+        connection.m_writeLocked = false;
+        try {
+            connection.Run("COMMIT");
+        } catch (const CException&) {
+            // A commit that failed leaves nothing half done: what the transaction wrote is gone.
+            if (!sqlite3_get_autocommit(connection.Handle()))
+                connection.Run("ROLLBACK");
+            throw;
+        }
+    }
 }
 
 void CDaoDatabase::Rollback()
@@ -173,6 +202,10 @@ void CDaoDatabase::Rollback()
     connection.Run(Sprintf("ROLLBACK TO workspace%d", depth));
     connection.Run(Sprintf("RELEASE workspace%d", depth));
     --connection.m_transactionDepth;
+    if (connection.m_transactionDepth == 0 && connection.m_writeLocked) {
+        connection.m_writeLocked = false;
+        connection.Run("ROLLBACK");
+    }
 }
 
 void CDaoDatabase::CarryAutoIncrement(std::string_view source, std::string_view target)

@@ -40,6 +40,9 @@ public:
     void Execute(const std::string& sql);
 
     void BeginTrans();
+    // As BeginTrans, and takes the file's write lock at once: a file that another program holds for longer than
+    // the wait fails here, before the caller does anything that the transaction's writes must book.
+    void BeginWriteTrans();
     void CommitTrans();
     void Rollback();
 

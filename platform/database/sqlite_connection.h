@@ -74,6 +74,8 @@ public:
     // Called before each statement that changes the file, with its text; tests use it to inject failures.
     std::function<void(const std::string& sql)> m_beforeWrite;
     int m_transactionDepth = 0;
+    // The outermost transaction began with the write lock, so it ends with COMMIT or ROLLBACK.
+    bool m_writeLocked = false;
 
 private:
     CSqliteConnection(sqlite3* db, std::string path);

@@ -318,9 +318,12 @@ std::string CLocalMailbox::PathOf(const std::string& id)
     const fs::path inbox(m_profile.inbox);
     if (id.empty() || id.find('/') != std::string::npos)
         throw CMailSystemError(CMailSystemError::NOT_FOUND, m_profile.inbox, "no message '" + id + "'");
-    if (const auto known = m_paths.find(id); known != m_paths.end() && fs::exists(known->second, error))
+    // The entry itself, not what it points to: a dangling link is still a message of the inbox, one that cannot be
+    // read.
+    const auto present = [&error](const fs::path& path) { return fs::exists(fs::symlink_status(path, error)); };
+    if (const auto known = m_paths.find(id); known != m_paths.end() && present(known->second))
         return known->second;
-    if (fs::exists(inbox / "new" / id, error))
+    if (present(inbox / "new" / id))
         return (inbox / "new" / id).string();
     for (fs::directory_iterator it(inbox / "cur", error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();

@@ -308,8 +308,15 @@ void CFTPDlg::OnConnect()
             return;
         }
         if (m_files.IsEmpty()) {
-            NotifyUser("No FTP files were found to upload.  Check local path settings.", MB_ICONINFORMATION | MB_HELP,
-                       HELP_FTP);
+            constexpr const char* NO_FILES = "No FTP files were found to upload.  Check local path settings.";
+            if (m_bAutomatic) {
+                // Nobody waits at an automatic session: the text goes to the run's list and the session ends.
+                if (m_notice)
+                    m_notice(NO_FILES);
+                done(QDialog::Accepted);
+                return;
+            }
+            NotifyUser(NO_FILES, MB_ICONINFORMATION | MB_HELP, HELP_FTP);
             return;
         }
         m_ftp->SetHost(m_settings.m_ftpHost);
@@ -476,7 +483,7 @@ void CFTPDlg::OnFtpProgress(std::int64_t bytes)
     m_fileProgress->setValue(file ? Percent(bytes, file->m_size) : 0);
 }
 
-bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent)
+bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent, CFTPDlg::NoticeSink notice)
 {
     std::unique_ptr<CFTPDlg> dialog;
     try {
@@ -485,6 +492,7 @@ bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent)
         NotifyUser("Unable to load FTP Control. Is it installed?.", MB_ICONSTOP | MB_HELP, HELP_FTP);
         return false;
     }
+    dialog->SetNoticeSink(std::move(notice));
     try {
         return dialog->exec() == QDialog::Accepted;
     } catch (const CException& exception) {

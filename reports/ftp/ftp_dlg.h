@@ -43,6 +43,9 @@ public:
 
     // Replaces the folder dialog that "Browse..." opens.
     void SetFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+    // Where an automatic session writes what it would otherwise ask a person to read.
+    using NoticeSink = std::function<void(const std::string& text)>;
+    void SetNoticeSink(NoticeSink sink) { m_notice = std::move(sink); }
 
 private:
     void BuildLayout();
@@ -81,6 +84,7 @@ private:
     bool m_bAllUploaded = false;
     std::string m_strError;
     FolderChooser m_chooseFolder;
+    NoticeSink m_notice;
 
     QLineEdit* m_localPath = nullptr;
     QLineEdit* m_host = nullptr;
@@ -97,5 +101,6 @@ private:
 };
 
 // Runs the dialog modally, manually or automatically, on the given settings. True when it ended with "Ok"; false
-// when it was cancelled, an automatic session failed, or the dialog could not be made (each failure shown).
-bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent = nullptr);
+// when it was cancelled, an automatic session failed, or the dialog could not be made (each failure shown). An
+// automatic session with nothing to upload tells the notice sink, when there is one, and ends with "Ok".
+bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent = nullptr, CFTPDlg::NoticeSink notice = {});

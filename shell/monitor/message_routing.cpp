@@ -68,6 +68,12 @@ void CMessageRouter::HandleMessage(CMailService& session, const CMailMessage& me
 {
     if (WasLeftInMailbox(message))
         return;
+    if (!message.m_unreadable.empty()) {
+        // It stays as it came, and the run goes on with the next message.
+        m_log.Add(LOG_ERROR, UNKNOWN_FORM, "Unread", message.m_sender, message.m_unreadable);
+        LeaveInMailbox(session, message);
+        return;
+    }
 
     CQNFormKey key;
     const bool keyFound = key.Locate(message.m_body);

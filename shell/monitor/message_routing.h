@@ -2,8 +2,8 @@
 // Where an incoming message goes: to the open form its reply key names, or, without a usable key, to the form
 // of the same mail account whose text it matches best, when key guessing is on and the match is good enough.
 // A routed message is stored in that form's database and only then deleted from the mailbox; any other is left
-// there and remembered, so that later cycles of the same run pass over it without a word. Each decision adds
-// one row to the monitor's event list.
+// there and remembered, so that later cycles of the same run pass over it without a word; so is a message that
+// could not be read. Each decision adds one row to the monitor's event list.
 
 #include "shell/monitor/poll_log.h"
 

@@ -334,19 +334,25 @@ void CPollCycle::Send(CQuorinDoc& document)
 {
     CQNDoc& form = document.m_qnDoc;
     CMailMessage message;
-    if (!form.MergeNext(message)) {
+    const CQNDoc::MergedRow merged = form.MergeNext(message);
+    if (merged.result == CQNDoc::MergeResult::NONE_LEFT) {
         form.CloseQuery();
         m_state = POLL_CLOSE_DOCUMENT;
         return;
     }
     const std::string name = form.GetFormName();
+    if (merged.result == CQNDoc::MergeResult::NOT_COMPOSED) {
+        // Booked in its row; the send goes on with the next one.
+        m_log.Add(LOG_ERROR, name, "Not Sent " + merged.actionName, message.m_recipient,
+                  form.m_recordSet.GetErrorText(ERRNO_UNKNOWN_OPERATION));
+        return;
+    }
     m_status.SetStatus("Sending from " + Quoted(name) + " to " + Quoted(message.m_recipient) + ".", m_nSent,
                        KEEP_RANGE);
     m_pSession->SendMessage(message, false);
     ++m_nSent;
     const long error = message.m_errorCode == 0 ? 0 : message.m_errorCode + MAIL_ERROR_BASE;
-    m_log.Add(LOG_SENT, name, "Sent " + form.m_recordSet.GetActionName(-1), message.m_recipient,
-              form.m_recordSet.GetErrorText(error));
+    m_log.Add(LOG_SENT, name, "Sent " + merged.actionName, message.m_recipient, form.m_recordSet.GetErrorText(error));
     // Booked before the next message goes out: a kill repeats at most this one.
     form.MarkSent(message);
 }
@@ -356,7 +362,8 @@ void CPollCycle::Upload()
     m_status.ClearStatus();
     if (m_settings.m_bAutoFtp) {
         m_status.SetStatus("FTPing", NO_POSITION, KEEP_RANGE);
-        if (!RunFtpSession(true, m_ftpSettings, m_listener.DialogParent()))
+        const auto notice = [this](const std::string& text) { m_log.Add(LOG_IGNORED, {}, "FTPing", {}, text); };
+        if (!RunFtpSession(true, m_ftpSettings, m_listener.DialogParent(), notice))
             ThrowKSException("Unable to upload files via ftp.");
     }
     m_state = POLL_FINISHED;

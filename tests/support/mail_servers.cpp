@@ -414,8 +414,10 @@ int CSmtpServer::Connections() const
     return static_cast<int>(FileText(m_folder + "/out/connections").size());
 }
 
-CDroppingProxy::CDroppingProxy(int targetPort, std::string command, int occurrence, std::size_t bytesPassed)
-    : m_targetPort(targetPort), m_command(std::move(command)), m_occurrence(occurrence), m_bytesPassed(bytesPassed)
+CDroppingProxy::CDroppingProxy(int targetPort, std::string command, int occurrence, std::size_t bytesPassed,
+                               std::string refusal)
+    : m_targetPort(targetPort), m_command(std::move(command)), m_occurrence(occurrence), m_bytesPassed(bytesPassed),
+      m_refusal(std::move(refusal))
 {
     m_listener = ListenLoopback(m_port);
     if (pipe2(m_stop, O_CLOEXEC) != 0)
@@ -466,6 +468,16 @@ void CDroppingProxy::Serve(int client)
             if (n <= 0)
                 break;
             commands.append(buffer, static_cast<std::size_t>(n));
+            if (!m_refusal.empty()) {
+                // Line by line, so that the refused command alone stays back.
+                for (std::size_t pos; (pos = commands.find("\r\n")) != std::string::npos; commands.erase(0, pos + 2)) {
+                    if (commands.rfind(m_command, 0) == 0 && ++seen == m_occurrence)
+                        send(client, (m_refusal + "\r\n").data(), m_refusal.size() + 2, MSG_NOSIGNAL);
+                    else
+                        send(server, commands.data(), pos + 2, MSG_NOSIGNAL);
+                }
+                continue;
+            }
             for (std::size_t pos; (pos = commands.find("\r\n")) != std::string::npos; commands.erase(0, pos + 2))
                 if (commands.rfind(m_command, 0) == 0 && ++seen == m_occurrence)
                     cutting = true;

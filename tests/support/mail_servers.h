@@ -102,11 +102,13 @@ private:
 
 // Forwards one loopback port to another. After the client's n-th use of a command it passes on only the first
 // bytes of the server's reply and then cuts both connections; with no bytes to pass, the command itself never
-// reaches the server.
+// reaches the server. With a refusal, the n-th use never reaches the server either: the proxy answers it with
+// the refusal line and the session goes on.
 class CDroppingProxy
 {
 public:
-    CDroppingProxy(int targetPort, std::string command, int occurrence, std::size_t bytesPassed);
+    CDroppingProxy(int targetPort, std::string command, int occurrence, std::size_t bytesPassed,
+                   std::string refusal = {});
     ~CDroppingProxy();
     CDroppingProxy(const CDroppingProxy&) = delete;
     CDroppingProxy& operator=(const CDroppingProxy&) = delete;
@@ -122,6 +124,7 @@ private:
     std::string m_command;
     int m_occurrence;
     std::size_t m_bytesPassed;
+    std::string m_refusal;
     int m_listener = -1;
     int m_stop[2] = {-1, -1};
     int m_port = 0;

@@ -221,7 +221,9 @@ protected:
         std::vector<Sent> sent;
         EXPECT_TRUE(doc().OpenSendQuery());
         CMailMessage message;
-        while (doc().MergeNext(message)) {
+        for (CQNDoc::MergedRow merged; (merged = doc().MergeNext(message)).result != CQNDoc::MergeResult::NONE_LEFT;) {
+            if (merged.result == CQNDoc::MergeResult::NOT_COMPOSED)
+                continue;
             message.m_errorCode = errors.empty() ? 0 : errors.front();
             if (!errors.empty())
                 errors.erase(errors.begin());
@@ -541,21 +543,49 @@ TEST_F(ProcessingTest, ParsingAgainBooksFailuresAndDropsCachedTallies)
     EXPECT_NO_THROW(doc().ParsePending(&progress));
 }
 
-TEST_F(ProcessingTest, AMessageThatCannotBeComposedEndsTheSendStep)
+TEST_F(ProcessingTest, ARowThatCannotBeComposedIsBookedAndPassedOver)
 {
     const long ann = Import("ann@example.org");
-    doc().m_prefs.m_www.m_bAttachWebForm = true;
-    doc().m_prefs.m_mail.m_mail.m_address.clear();
-    EXPECT_TRUE(doc().OpenSendQuery());
-    CMailMessage message;
-    try {
-        doc().MergeNext(message);
-        ADD_FAILURE() << "no exception";
-    } catch (const CKSException& e) {
-        EXPECT_EQ(e.m_message, Sprintf("Problem merging message id %ld.", ann));
+    const long bob = Import("bob@example.org");
+    const long cid = Import("cid@example.org");
+    {
+        // The operator chose an action that has no message.
+        CQNDataSet records;
+        ASSERT_TRUE(doc().OpenQuery(&records, QUERY_ALL));
+        while (records.m_e_Id != ann)
+            records.MoveNext();
+        records.Edit();
+        records.m_e_Action = ACTION_QUICK_MSG;
+        records.Update();
     }
-    doc().CloseQuery();
-    EXPECT_EQ(Long(ann, "e_ActionDone"), 0);
+    {
+        // A web form without a reply address cannot be composed for any row.
+        doc().m_prefs.m_www.m_bAttachWebForm = true;
+        doc().m_prefs.m_mail.m_mail.m_address.clear();
+        EXPECT_TRUE(doc().OpenSendQuery());
+        CMailMessage message;
+        const CQNDoc::MergedRow merged = doc().MergeNext(message);
+        EXPECT_EQ(merged.result, CQNDoc::MergeResult::NOT_COMPOSED);
+        EXPECT_EQ(merged.actionName, "Quick Msg.");
+        EXPECT_EQ(message.m_recipient, "ann@example.org");
+        EXPECT_EQ(doc().MergeNext(message).result, CQNDoc::MergeResult::NOT_COMPOSED);
+        doc().CloseQuery();
+        doc().m_prefs.m_www.m_bAttachWebForm = false;
+        doc().m_prefs.m_mail.m_mail.m_address = "survey@example.org";
+    }
+    // The form's own complaint about the missing address, and none about the action without a message.
+    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
+    EXPECT_NE(f.boxes.m_boxes[0].text.find("email address"), std::string::npos) << f.boxes.m_boxes[0].text;
+    // Booked rows stay out of the send query until their error is cleared; the others go.
+    const std::vector<Sent> sent = SendDue();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].m_recipient, "cid@example.org");
+    for (const long id : {ann, bob}) {
+        EXPECT_EQ(Long(id, "e_ErrNo"), ERRNO_UNKNOWN_OPERATION) << id;
+        EXPECT_EQ(Long(id, "e_ActionDone"), 0) << id;
+    }
+    EXPECT_EQ(Long(ann, "e_Action"), ACTION_QUICK_MSG);
+    EXPECT_EQ(Long(cid, "e_ActionDone"), -1);
 }
 
 TEST_F(ProcessingTest, AnyBytesAsAReplyAreStored)

@@ -199,16 +199,24 @@ TEST_F(LocalTransports, UnreadOnlyAndTheReadMark)
     cdo->LogOn(nullptr, m_settings, false, false, 2);
     EXPECT_EQ(cdo->GetMessageCount(), 0);
 
-    // Simple MAPI marks what it reads.
+    // Simple MAPI leaves the mark to the release: a message left in the mailbox is read again by the next session.
     Deliver("newest");
+    for (const char* name : {"Simple Mapi32", "Simple Mapi Control"}) {
+        auto mapi = CreateMailServiceByName(name);
+        mapi->LogOn(nullptr, m_settings, false, false, 2);
+        CMailMessage message;
+        ASSERT_TRUE(mapi->ReceiveMessage(message, false)) << name;
+        EXPECT_EQ(message.m_subject, "newest") << name;
+        EXPECT_EQ(message.m_messageType, "IPM.Note") << name;
+        mapi->ReleaseMessage(RELEASE_LEAVE);
+        EXPECT_FALSE(mapi->ReceiveMessage(message, false)) << name;
+    }
     auto mapi = CreateMailServiceByName("Simple Mapi32");
     mapi->LogOn(nullptr, m_settings, false, false, 2);
     CMailMessage message;
     ASSERT_TRUE(mapi->ReceiveMessage(message, false));
-    EXPECT_EQ(message.m_subject, "newest");
     EXPECT_EQ(message.m_sender, "bob@example.org");
-    EXPECT_EQ(message.m_messageType, "IPM.Note");
-    EXPECT_FALSE(mapi->ReceiveMessage(message, false));
+    mapi->ReleaseMessage(RELEASE_DELETE);
     auto again = CreateMailServiceByName("Simple Mapi Control");
     again->LogOn(nullptr, m_settings, false, false, 2);
     EXPECT_EQ(again->GetMessageCount(), 0);

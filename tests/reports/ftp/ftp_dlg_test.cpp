@@ -233,23 +233,17 @@ TEST_F(FtpDialog, AFileNameCannotAddACommand)
     EXPECT_EQ(commands.find("DELE"), std::string::npos) << commands;
 }
 
-TEST_F(FtpDialog, AutomaticSessionWithoutFilesWaitsForTheOperator)
+TEST_F(FtpDialog, AutomaticSessionWithoutFilesEndsWithANotice)
 {
     CFtpServer server(m_served);
     CFtpSettings settings = SettingsFor(server);
     settings.m_ftpLocalPath = m_home / "empty/";
-    // The operator closes the dialog once the box has been shown.
-    QTimer operatorHand;
-    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog && !m_notifications.m_boxes.empty())
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-    });
-    operatorHand.start(10);
-
-    EXPECT_TRUE(RunFtpSession(true, settings));
-    ASSERT_EQ(m_notifications.m_boxes.size(), 1u);
-    EXPECT_EQ(m_notifications.m_boxes[0].text, "No FTP files were found to upload.  Check local path settings.");
+    // Nobody is there to close a box: the session ends by itself, with the text in the notice.
+    std::vector<std::string> notices;
+    EXPECT_TRUE(RunFtpSession(true, settings, nullptr, [&](const std::string& text) { notices.push_back(text); }));
+    EXPECT_EQ(notices, std::vector<std::string>{"No FTP files were found to upload.  Check local path settings."});
+    EXPECT_TRUE(RunFtpSession(true, settings)) << "without a notice sink";
+    EXPECT_TRUE(m_notifications.m_boxes.empty());
     EXPECT_FALSE(settings.m_lastFtpUpload.IsValid());
     EXPECT_EQ(server.Commands(), "");
 }
