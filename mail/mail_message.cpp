@@ -31,6 +31,7 @@ void CMailMessage::Clear()
     m_unread = 0;
     m_sent = 0;
     m_receiptRequested = 0;
+    m_autoSubmitted = false;
     m_attachments.SetSize(0);
 }
 

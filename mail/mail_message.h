@@ -65,6 +65,9 @@ public:
     int m_unread = 0;
     int m_sent = 0;
     int m_receiptRequested = 0;
+    // A received message that says it was sent by a program, not by a person (an Auto-Submitted header other
+    // than "no"): an answer to it would be answered again.
+    bool m_autoSubmitted = false;
     CKSArray<CMailAttachment> m_attachments;
 };
 

@@ -250,6 +250,7 @@ bool CMailService_SMTPPOP::ReceiveMessage(CMailMessage& message, bool withAttach
     message.m_body = mail.body;
     message.m_displayName = mail.fromName;
     message.m_subject = mail.subject;
+    message.m_autoSubmitted = mail.autoSubmitted;
     message.m_messageId = !entry.uidl.empty() ? entry.uidl : FallbackId(mail.messageId, bytes);
     return true;
 }
