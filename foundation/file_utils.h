@@ -17,6 +17,12 @@ bool RemoveFile(const std::string& path, bool report);
 // throws CFileException.
 bool WriteBufferFile(const std::string& path, std::span<const std::uint8_t> bytes, bool report);
 bool WriteTextFile(const std::string& path, std::string_view text, bool report);
+// As WriteTextFile, but never through a link: a path that is a symbolic link, anything but a plain file, or a
+// file with other hard links is refused with false.
+bool WriteTextFileNoFollow(const std::string& path, std::string_view text, bool report);
+// Copies the file to a new file at target; false, and nothing written, when anything stands there already, a link
+// too.
+bool CopyToNewFile(const std::string& source, const std::string& target);
 // The whole file; false when it cannot be opened or read whole. With addTerminator a zero byte follows the data.
 bool ReadFileBytes(const std::string& path, bool addTerminator, std::vector<std::uint8_t>& bytes);
 // The whole file, zero bytes included; empty and false when it cannot be read.
