@@ -64,6 +64,14 @@ bool FileExists(const std::string& path)
     return !path.empty() && lstat(path.c_str(), &info) == 0;
 }
 
+bool IsLinkOrSpecialFile(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return !path.empty() && lstat(path.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_nlink != 1);
+}
+
 bool RemoveFile(const std::string& path, bool report)
 {
     if (unlink(path.c_str()) == 0 || errno == ENOENT)

@@ -11,6 +11,9 @@
 bool CopyFileOverwrite(const std::string& source, const std::string& target);
 // True when anything, file or folder, stands at the path.
 bool FileExists(const std::string& path);
+// True when what stands at the path is a symbolic link, a folder, a pipe or a device, or a file with other hard
+// links: anything that writing a file there would not simply replace.
+bool IsLinkOrSpecialFile(const std::string& path);
 // A file that does not exist counts as removed.
 bool RemoveFile(const std::string& path, bool report);
 // Creates or truncates the file and writes the bytes. Failing to open it gives false; a failing write after that

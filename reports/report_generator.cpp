@@ -130,6 +130,10 @@ void GenerateReport(const ReportRequest& request)
     if (!IsReportFileName(request.reportPath))
         ThrowKSException("The Local Report Location '" + request.reportPath +
                          "' must name a file ending in .htm or .html.  Check WEB settings.");
+    if (IsLinkOrSpecialFile(request.reportPath))
+        ThrowKSException("The Local Report Location '" + request.reportPath +
+                         "' is a link or not a plain file, which a report does not write through.  Check WEB "
+                         "settings.");
     if (!WriteTextFileNoFollow(request.reportPath, ErrorPage(request.supportAddress), false))
         ThrowKSException("Invalid report path '" + request.reportPath + "'.  Check WEB settings.");
 

@@ -494,8 +494,9 @@ TEST_F(ReportTest, WritesOnlyWebPagesAndNeverThroughALink)
         return "The Local Report Location '" + path +
                "' must name a file ending in .htm or .html.  Check WEB settings.";
     };
-    const auto invalid = [](const std::string& path) {
-        return "Invalid report path '" + path + "'.  Check WEB settings.";
+    const auto linked = [](const std::string& path) {
+        return "The Local Report Location '" + path +
+               "' is a link or not a plain file, which a report does not write through.  Check WEB settings.";
     };
     const std::string web = m_home / "web";
     fs::create_directories(web + "/a.htm");
@@ -512,10 +513,10 @@ TEST_F(ReportTest, WritesOnlyWebPagesAndNeverThroughALink)
         {"a hidden web page", web + "/.hidden.htm", refused(web + "/.hidden.htm")},
         {"another kind of file", m_home / "notes.txt", refused(m_home / "notes.txt")},
         {"no name", web + "/", refused(web + "/")},
-        {"a folder", web + "/a.htm", invalid(web + "/a.htm")},
-        {"a pipe", web + "/pipe.htm", invalid(web + "/pipe.htm")},
-        {"a link to a file outside the report folder", web + "/linked.htm", invalid(web + "/linked.htm")},
-        {"a second name of a file", web + "/hard.htm", invalid(web + "/hard.htm")},
+        {"a folder", web + "/a.htm", linked(web + "/a.htm")},
+        {"a pipe", web + "/pipe.htm", linked(web + "/pipe.htm")},
+        {"a link to a file outside the report folder", web + "/linked.htm", linked(web + "/linked.htm")},
+        {"a second name of a file", web + "/hard.htm", linked(web + "/hard.htm")},
     };
     for (const auto& c : cases) {
         ReportRequest request = Request();
