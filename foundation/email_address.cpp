@@ -1,5 +1,7 @@
 #include "foundation/email_address.h"
 
+#include "platform/core/ascii_case.h"
+
 namespace {
 
 constexpr struct
@@ -64,4 +66,29 @@ std::string ExtractEmailAddress(std::string_view displayText)
         --last;
     const std::string_view candidate = displayText.substr(first, last - first);
     return HasDotAfterAt(candidate) ? std::string(candidate) : std::string();
+}
+
+namespace {
+
+// The address that a sender or recipient text holds; an address of a host without a domain ("survey@localhost")
+// is taken as it stands, without its type prefix and angle brackets.
+std::string BareAddress(std::string_view text)
+{
+    if (std::string address = ExtractEmailAddress(text); !address.empty())
+        return address;
+    if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos)
+        text.remove_prefix(colon + 1);
+    const std::size_t first = text.find_first_not_of(" \t<");
+    const std::size_t last = text.find_last_not_of(" \t>");
+    if (first == std::string_view::npos || text.find('@') == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, last - first + 1));
+}
+
+} // namespace
+
+bool IsSameEmailAddress(std::string_view a, std::string_view b)
+{
+    const std::string first = BareAddress(a);
+    return !first.empty() && EqualIgnoringCase(first, BareAddress(b));
 }

@@ -21,6 +21,32 @@ bool Fail(int error, const std::string& path, bool report)
     return false;
 }
 
+// Writes all the bytes to the open file; throws CFileException when a write fails.
+void WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::string& path)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            CFileException::ThrowErrno(errno, path);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+std::span<const std::uint8_t> BytesOf(std::string_view text)
+{
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+void ReportOpenFailure(const std::string& path, bool report)
+{
+    if (report)
+        NotifyUser("Unable to open file '" + path + "' while saving pointer.", MB_ICONEXCLAMATION);
+}
+
 } // namespace
 
 bool CopyFileOverwrite(const std::string& source, const std::string& target)
@@ -38,6 +64,14 @@ bool FileExists(const std::string& path)
     return !path.empty() && lstat(path.c_str(), &info) == 0;
 }
 
+bool IsLinkOrSpecialFile(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return !path.empty() && lstat(path.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_nlink != 1);
+}
+
 bool RemoveFile(const std::string& path, bool report)
 {
     if (unlink(path.c_str()) == 0 || errno == ENOENT)
@@ -49,26 +83,50 @@ bool WriteBufferFile(const std::string& path, std::span<const std::uint8_t> byte
 {
     const CFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!file.IsOpen()) {
-        if (report)
-            NotifyUser("Unable to open file '" + path + "' while saving pointer.", MB_ICONEXCLAMATION);
+        ReportOpenFailure(path, report);
         return false;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(file.Get(), bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            CFileException::ThrowErrno(errno, path);
-        }
-        done += static_cast<std::size_t>(written);
-    }
+    WriteAll(file.Get(), bytes, path);
     return true;
 }
 
 bool WriteTextFile(const std::string& path, std::string_view text, bool report)
 {
-    return WriteBufferFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), report);
+    return WriteBufferFile(path, BytesOf(text), report);
+}
+
+bool WriteTextFileNoFollow(const std::string& path, std::string_view text, bool report)
+{
+    // Not truncated before it is known to be the file's own: a pipe put in its place does not block the open.
+    const CFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    struct stat info
+    {
+    };
+    if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+        ReportOpenFailure(path, report);
+        return false;
+    }
+    if (ftruncate(file.Get(), 0) != 0)
+        CFileException::ThrowErrno(errno, path);
+    WriteAll(file.Get(), BytesOf(text), path);
+    return true;
+}
+
+bool CopyToNewFile(const std::string& source, const std::string& target)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(source, false, bytes))
+        return false;
+    const CFd file(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!file.IsOpen())
+        return false;
+    try {
+        WriteAll(file.Get(), bytes, target);
+    } catch (const CFileException&) {
+        unlink(target.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool ReadFileBytes(const std::string& path, bool addTerminator, std::vector<std::uint8_t>& bytes)

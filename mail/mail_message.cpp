@@ -32,6 +32,7 @@ void CMailMessage::Clear()
     m_sent = 0;
     m_receiptRequested = 0;
     m_unreadable.clear();
+    m_autoSubmitted = false;
     m_attachments.SetSize(0);
 }
 

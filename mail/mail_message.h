@@ -69,6 +69,9 @@ public:
     // saved); empty when it was read. Such a message carries its id and what could be read of it, and stays in
     // the mailbox as it came.
     std::string m_unreadable;
+    // A received message that says it was sent by a program, not by a person (an Auto-Submitted header other
+    // than "no"): an answer to it would be answered again.
+    bool m_autoSubmitted = false;
     CKSArray<CMailAttachment> m_attachments;
 };
 

@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/html_table.h"
+#include "platform/core/ascii_case.h"
 #include "reports/report_format.h"
 #include "reports/report_groups.h"
 #include "reports/report_run.h"
@@ -41,6 +42,22 @@ public:
     ~CClosingRun() { database.Close(); }
 };
 
+// The location comes with the form file, from whoever sent it: a report replaces only a web page, never a hidden
+// file or any other.
+bool IsReportFileName(const std::string& path)
+{
+    std::string_view name = path;
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    if (name.empty() || name.front() == '.')
+        return false;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view extension = name.substr(dot + 1);
+    return EqualIgnoringCase(extension, "htm") || EqualIgnoringCase(extension, "html");
+}
+
 bool IsSelected(const std::optional<std::vector<long>>& ids, long id)
 {
     return !ids || std::find(ids->begin(), ids->end(), id) != ids->end();
@@ -75,7 +92,7 @@ std::string TableOfContents(CReportRun& run, const ReportRequest& request, std::
     return contents.GetHtml("BORDER = 0 CELLSPACING = 2 CELLPADDING=2 width=\"95%\" class=\"TOCTable\"");
 }
 
-// A file already in the report's folder is the operator's and stays.
+// A file already in the report's folder is the operator's and stays; so does a link, which is not followed.
 void CopyWebElements(const std::string& sourceFolder, const std::string& reportPath)
 {
     std::error_code error;
@@ -89,7 +106,7 @@ void CopyWebElements(const std::string& sourceFolder, const std::string& reportP
         const std::string name = entry.path().filename().string();
         const std::string target = targetFolder + name;
         if (!FileExists(target))
-            CopyFileOverwrite(entry.path().string(), target);
+            CopyToNewFile(entry.path().string(), target);
     }
 }
 
@@ -110,7 +127,14 @@ std::string ProgramWebElementsFolder()
 
 void GenerateReport(const ReportRequest& request)
 {
-    if (!WriteTextFile(request.reportPath, ErrorPage(request.supportAddress), false))
+    if (!IsReportFileName(request.reportPath))
+        ThrowKSException("The Local Report Location '" + request.reportPath +
+                         "' must name a file ending in .htm or .html.  Check WEB settings.");
+    if (IsLinkOrSpecialFile(request.reportPath))
+        ThrowKSException("The Local Report Location '" + request.reportPath +
+                         "' is a link or not a plain file, which a report does not write through.  Check WEB "
+                         "settings.");
+    if (!WriteTextFileNoFollow(request.reportPath, ErrorPage(request.supportAddress), false))
         ThrowKSException("Invalid report path '" + request.reportPath + "'.  Check WEB settings.");
 
     CTemporaryDatabase temporary;
@@ -136,7 +160,7 @@ void GenerateReport(const ReportRequest& request)
     page += contents;
     page += sections;
     page += std::string("</body></html>") + REPORT_CRLF;
-    if (!WriteTextFile(request.reportPath, page, true))
+    if (!WriteTextFileNoFollow(request.reportPath, page, true))
         ThrowKSException("Can't write web report to '" + request.reportPath + "'.");
 
     CopyWebElements(request.webElementsFolder.empty() ? ProgramWebElementsFolder() : request.webElementsFolder,

@@ -352,7 +352,7 @@ void CHTMLRepQuestion::WriteTextPages(CReportRun& run, const std::string& report
                             REPORT_FONT_OPEN, EscapeAnswer(text), REPORT_FONT_CLOSE);
         }
         page += "</table></body></html>";
-        if (!WriteTextFile(folder + pageName, page, false))
+        if (!WriteTextFileNoFollow(folder + pageName, page, false))
             ThrowKSException("Can't open output for text question '" + m_name + "'");
     }
 }

@@ -3,6 +3,8 @@
 #include "platform/core/ascii_case.h"
 #include "platform/database/dao_recordset.h"
 
+#include <span>
+
 const DataFieldDef DATA_FIXED_FIELDS[DATA_FIXED_COLUMNS] = {
     {{"e_Id", DAO_LONG, 0, DAO_AUTO_INCREMENT, 0, true}, GROUP_STATUS, 40, "ID", "Id Number"},
     {{"e_Action", DAO_LONG}, GROUP_STATUS, 100, "Action", "Action"},
@@ -76,6 +78,18 @@ namespace {
 
 // The fixed columns that hold the recipient's and the respondent's own values.
 constexpr const char* RESPONDENT_COLUMNS[] = {"e_Addr", "e_Name", "e_Subject", "e_Misc", "e_User"};
+constexpr const char* RECIPIENT_COLUMNS[] = {"e_Addr", "e_Name"};
+
+bool IsOneOf(const DataFieldDef* fixed, std::span<const char* const> names)
+{
+    if (!fixed)
+        return false;
+    for (const char* name : names) {
+        if (EqualIgnoringCase(fixed->field.m_name, name))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -92,11 +106,10 @@ const DataFieldDef* FindFixedDataField(std::string_view name)
 bool IsBookkeepingColumn(std::string_view name)
 {
     const DataFieldDef* fixed = FindFixedDataField(name);
-    if (!fixed)
-        return false;
-    for (const char* respondent : RESPONDENT_COLUMNS) {
-        if (EqualIgnoringCase(fixed->field.m_name, respondent))
-            return false;
-    }
-    return true;
+    return fixed && !IsOneOf(fixed, RESPONDENT_COLUMNS);
+}
+
+bool IsRecipientColumn(std::string_view name)
+{
+    return IsOneOf(FindFixedDataField(name), RECIPIENT_COLUMNS);
 }

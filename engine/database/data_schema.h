@@ -40,6 +40,8 @@ const DataFieldDef* FindFixedDataField(std::string_view name);
 // True for a fixed column that keeps the row's bookkeeping, which no answer may write: every fixed column
 // except e_Addr, e_Name, e_Subject, e_Misc and e_User, which hold the recipient's and the respondent's values.
 bool IsBookkeepingColumn(std::string_view name);
+// True for e_Addr and e_Name, which say whose row it is: a reply never replaces them in a row that has an address.
+bool IsRecipientColumn(std::string_view name);
 extern const DaoIndexDef DATA_INDEXES[];
 
 extern const DaoFieldDef GROUPS_FIELDS[];

@@ -129,16 +129,20 @@ public:
     // MergeNext, the transport's send and MarkSent, and CloseQuery at the end or when the cycle stops. Each step
     // throws CKSException with the text that ends the cycle.
 
-    // The result of storing a reply: the row's error text (empty when it parsed) and the confidence, -1 when none.
+    // The result of storing a reply: the row's error text (empty when it parsed), the confidence, -1 when none,
+    // and the row's own address when the reply came from another sender.
     struct StoredReply
     {
         std::string statusText;
         std::int32_t confidence = -1;
+        std::string otherRecipient;
     };
     // Stores a received message in the row its key names (the key's record id becomes 0 for a key that is not
     // good) or in a new row, and parses it; the row is committed before this returns. A new row keeps the key's id
     // unless the id is negative or so high that it would use up the ids. Opens the processing record set on Data
-    // when it is not open on it.
+    // when it is not open on it. A reply key proves nothing about its sender: a row that has an address keeps it,
+    // and a reply from another sender is stored with a line that names that sender. A message that a program sent
+    // by itself is stored without a verification, which its sender would answer again.
     StoredReply StoreIncoming(const CMailMessage& message, CQNFormKey& key);
     // Turns the rows whose reminder is due into reminders.
     void CheckReminders(Progress* progress);
@@ -147,8 +151,9 @@ public:
     // Opens the processing record set on the rows due to be sent.
     bool OpenSendQuery();
     // What MergeNext found: a message composed from the next due row, which is left in edit mode for MarkSent; a
-    // due row that could not be composed (an action without a message, or a template that fails), which is booked
-    // with error 1 and passed over; or the end of the due rows.
+    // due row that was booked with an error and passed over (error 1 for an action without a message or a
+    // template that fails; error 4 for a row addressed to the form's own reply address, whose message would come
+    // back as a reply and be answered again, run after run); or the end of the due rows.
     enum class MergeResult
     {
         NONE_LEFT,
@@ -160,6 +165,7 @@ public:
     {
         MergeResult result = MergeResult::NONE_LEFT;
         std::string actionName;
+        long error = 0;
     };
     MergedRow MergeNext(CMailMessage& message);
     // Books the send result of the message that MergeNext composed, and moves on. From the composing to the booking
@@ -170,8 +176,9 @@ public:
     void CloseQuery();
 
     // Parses the stored message of the row in edit mode into its response columns, and sets its confidence,
-    // action and error; the row's e_DataGood.
-    bool ParseRecord(CQNDataSet& record);
+    // action and error; the row's e_DataGood. Without mayVerify a good row is done, whatever the verification
+    // settings.
+    bool ParseRecord(CQNDataSet& record, bool mayVerify = true);
     // Sets the response columns of the row in edit mode to Null, except those of questions that keep their
     // answer; clears the row's parse result too when asked.
     bool ClearDataFields(bool clearParseInfo, CQNDataSet& record);

@@ -5,6 +5,7 @@
 #include "engine/document/qn_doc.h"
 #include "engine/processing/reply_key.h"
 #include "foundation/dao_records.h"
+#include "foundation/email_address.h"
 #include "foundation/errors.h"
 #include "foundation/progress.h"
 #include "foundation/variant_text.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -34,6 +36,24 @@ void Increment(CQNDataSet& record, long& counter)
 {
     DaoIncrementField(record, counter);
     record.SetFieldNull(&counter, false);
+}
+
+// The line that a reply from someone other than the row's recipient is stored under. Only the characters of
+// an address are kept, so that the line can hold no reply key.
+std::string OtherSenderLine(const CMailMessage& message)
+{
+    std::string_view sender = message.m_sender;
+    if (const std::size_t typeEnd = sender.rfind(':'); typeEnd != std::string_view::npos)
+        sender.remove_prefix(typeEnd + 1);
+    std::string address;
+    for (const char c : sender) {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (letterOrDigit || std::string_view("@._%+-'").find(c) != std::string_view::npos)
+            address += c;
+    }
+    if (address.empty())
+        address = "an unknown address";
+    return "Sent by " + address + ", not by this row's recipient.\r\n\r\n";
 }
 
 bool IsKeptRecordId(std::int32_t id)
@@ -82,20 +102,27 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
                 SetColumn(record, record.m_e_Id, static_cast<long>(id));
         }
 
+        std::string body = message.m_body;
         if (key.m_status == KEYS_GOOD && key.m_webFlag != 0) {
             SetColumn(record, record.m_e_WWW, true);
         } else {
             SetColumn(record, record.m_e_WWW, false);
-            SetColumn(record, record.m_e_Addr, message.m_sender);
-            SetColumn(record, record.m_e_Name, message.m_displayName);
+            // Keys are easily made, so a key does not make its sender the row's recipient.
+            if (record.m_e_Addr.empty() || IsSameEmailAddress(record.m_e_Addr, message.m_sender)) {
+                SetColumn(record, record.m_e_Addr, message.m_sender);
+                SetColumn(record, record.m_e_Name, message.m_displayName);
+            } else {
+                stored.otherRecipient = record.m_e_Addr;
+                body = OtherSenderLine(message) + body;
+            }
         }
         SetColumn(record, record.m_e_Dt, message.m_date);
         SetColumn(record, record.m_e_Subject, message.m_subject);
         Increment(record, record.m_e_CntRecv);
         SetColumn(record, record.m_e_ErrNo, 0L);
-        SetColumn(record, record.m_e_Message, message.m_body);
+        SetColumn(record, record.m_e_Message, body);
 
-        ParseRecord(record);
+        ParseRecord(record, !message.m_autoSubmitted);
         stored.confidence = static_cast<std::int32_t>(RoundToLong(record.m_e_RspWdMatch));
 
         DaoFitTextToField(record, "e_Subject", record.m_e_Subject);
@@ -172,16 +199,19 @@ CQNDoc::MergedRow CQNDoc::MergeNext(CMailMessage& message)
         return merged;
     merged.actionName = record.GetActionName(-1);
     bool composed = false;
+    // A message to the form's own address would be read as a reply and answered again, run after run.
+    const bool toOwnAddress = IsSameEmailAddress(record.m_e_Addr, Settings<CPrefsMail>(PREFS_MAIL).m_mail.m_address);
     // Only these actions have a message; any other would stop every run at its row.
-    if (record.m_e_Action == ACTION_INITIAL || record.m_e_Action == ACTION_REMINDER ||
-        record.m_e_Action == ACTION_VERIFICATION)
+    if (!toOwnAddress && (record.m_e_Action == ACTION_INITIAL || record.m_e_Action == ACTION_REMINDER ||
+                          record.m_e_Action == ACTION_VERIFICATION))
         CancellingOnFailure(record, [&] { composed = ComposeMessage(&record, nullptr, &message, -1, true, nullptr); });
     if (!composed) {
         message.Clear();
         message.m_recipient = record.m_e_Addr;
+        merged.error = toOwnAddress ? ERRNO_BAD_ADDRESS : ERRNO_UNKNOWN_OPERATION;
         // The row keeps its action and stays not done; the send query passes over it until the error is cleared.
         CancellingOnFailure(record, [&] {
-            SetColumn(record, record.m_e_ErrNo, static_cast<long>(ERRNO_UNKNOWN_OPERATION));
+            SetColumn(record, record.m_e_ErrNo, merged.error);
             record.Update();
         });
         record.MoveNext();

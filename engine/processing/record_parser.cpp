@@ -235,9 +235,14 @@ bool StoreWebAnswer(CQNDataSet& record, const CQNFormKey& key)
     CWWWForm form;
     if (!DecodeWebAnswer(data, key.m_version, form))
         return false;
+    // Anyone can post to the relay: a row that has its recipient keeps it, so no answer redirects its mail.
+    const bool hasRecipient = !record.m_e_Addr.empty();
     for (int i = 0; const CWWWResponse* response = form.GetResponse(i); ++i) {
         CDaoFieldInfo column;
-        if (IsBookkeepingColumn(response->m_name) || !DaoGetFieldInfoByName(record, response->m_name, column))
+        if (!DaoGetFieldInfoByName(record, response->m_name, column))
+            continue;
+        // Judged by the column that the name reaches, whatever blanks, brackets or letter case it was posted in.
+        if (IsBookkeepingColumn(column.m_strName) || (hasRecipient && IsRecipientColumn(column.m_strName)))
             continue;
         if (const std::optional<CVariant> value = ConvertWebValue(response->m_value, column))
             DaoSetFieldValue(record, column.m_strName, *value);
@@ -247,7 +252,7 @@ bool StoreWebAnswer(CQNDataSet& record, const CQNFormKey& key)
 
 } // namespace
 
-bool CQNDoc::ParseRecord(CQNDataSet& record)
+bool CQNDoc::ParseRecord(CQNDataSet& record, bool mayVerify)
 {
     CQNFormKey key;
     key.Locate(record.m_e_Message);
@@ -303,7 +308,7 @@ bool CQNDoc::ParseRecord(CQNDataSet& record)
     } else {
         const auto& verification = Settings<CPrefsVerification>(PREFS_VERIFICATION);
         const bool webAnswerUnverified = record.m_e_WWW && verification.m_bNoWebVerification;
-        if (verification.m_bActive && record.m_e_Action != ACTION_PARSE && !webAnswerUnverified) {
+        if (mayVerify && verification.m_bActive && record.m_e_Action != ACTION_PARSE && !webAnswerUnverified) {
             record.SetAction(ACTION_VERIFICATION);
         } else {
             record.m_e_ActionDone = true;

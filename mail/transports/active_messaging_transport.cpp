@@ -66,6 +66,7 @@ bool CMailService_CDO::ReceiveMessage(CMailMessage& message, bool withAttachment
         message.m_sender = mail.fromAddress.empty() ? "" : std::string(ADDRESS_TYPE) + ":" + mail.fromAddress;
         message.m_displayName = mail.fromName;
         message.m_receiptRequested = mail.receiptRequested ? 1 : 0;
+        message.m_autoSubmitted = mail.autoSubmitted;
         message.m_unread = read.unread ? 1 : 0;
         if (withAttachments)
             AddReceivedAttachments(message, mail.attachments);

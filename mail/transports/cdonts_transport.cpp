@@ -96,6 +96,7 @@ bool CMailService_CDONTS::ReceiveMessage(CMailMessage& message, bool withAttachm
         const CLocalMailbox::Message read = m_session->Read(id, withAttachments);
         message.m_subject = read.mail.subject;
         message.m_body = read.mail.body;
+        message.m_autoSubmitted = read.mail.autoSubmitted;
         message.m_recipient = m_settings.m_address;
         message.m_sender = read.mail.fromAddress;
         message.m_messageId = ReceivedStamp(read.received) + message.m_sender;

@@ -66,6 +66,7 @@ bool CMailService_MAPICtrl::ReceiveMessage(CMailMessage& message, bool withAttac
         message.m_messageType = "IPM.Note";
         message.m_messageId = id;
         message.m_receiptRequested = mail.receiptRequested ? 1 : 0;
+        message.m_autoSubmitted = mail.autoSubmitted;
         message.m_unread = read.unread ? 1 : 0;
         if (withAttachments)
             AddReceivedAttachments(message, mail.attachments);

@@ -147,6 +147,7 @@ bool CMailService_MAPI32::ReceiveMessage(CMailMessage& message, bool withAttachm
     message.m_unread = read.unread ? 1 : 0;
     message.m_sent = 1;
     message.m_receiptRequested = mail.receiptRequested ? 1 : 0;
+    message.m_autoSubmitted = mail.autoSubmitted;
     message.m_sender = LowerAscii(message.m_sender);
     try {
         if (withAttachments)

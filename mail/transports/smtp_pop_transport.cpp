@@ -264,6 +264,7 @@ bool CMailService_SMTPPOP::ReceiveMessage(CMailMessage& message, bool withAttach
     AddReceivedAttachments(message, mail.attachments);
     message.m_displayName = mail.fromName;
     message.m_subject = mail.subject;
+    message.m_autoSubmitted = mail.autoSubmitted;
     message.m_messageId = !entry.uidl.empty() ? entry.uidl : FallbackId(mail.messageId, bytes);
     return true;
 }

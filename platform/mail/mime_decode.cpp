@@ -418,6 +418,23 @@ void ReadSender(GMimeMessage* message, DecodedMail& mail)
             WithoutNul(Utf8ToCp1252(Utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))));
 }
 
+// Auto-Submitted: "no" is a person's mail; any other value ("auto-replied", "auto-generated", with or without
+// parameters) is a program's.
+bool IsAutoSubmitted(GMimeHeaderList& headers)
+{
+    GMimeHeader* header = g_mime_header_list_get_header(&headers, "Auto-Submitted");
+    if (!header)
+        return false;
+    const char* text = g_mime_header_get_value(header);
+    std::string_view value = text ? text : "";
+    value = value.substr(0, value.find_first_of("(;"));
+    const std::size_t first = value.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return true;
+    value = value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+    return !EqualIgnoringCase(value, "no");
+}
+
 } // namespace
 
 std::string CharsetToUtf8(std::string_view bytes, std::string_view charset)
@@ -545,6 +562,7 @@ DecodedMail DecodeMime(std::string_view bytes, bool withAttachments)
     GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
     mail.receiptRequested = headers && (g_mime_header_list_contains(headers, "Disposition-Notification-To") ||
                                         g_mime_header_list_contains(headers, "Return-Receipt-To"));
+    mail.autoSubmitted = headers && IsAutoSubmitted(*headers);
 
     GMimeObject* root = g_mime_message_get_mime_part(message.get());
     GMimePart* body = root ? FindBody(root) : nullptr;

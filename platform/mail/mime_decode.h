@@ -31,6 +31,8 @@ struct DecodedMail
     // The Message-ID header, without angle brackets.
     std::string messageId;
     bool receiptRequested = false;
+    // An Auto-Submitted header other than "no": a program sent it (an absence notice, a bounce, a list).
+    bool autoSubmitted = false;
     std::vector<ReceivedAttachment> attachments;
 };
 

@@ -101,7 +101,10 @@ void CMessageRouter::HandleMessage(CMailService& session, const CMailMessage& me
     // the report is out of date from now on, whatever the clock says.
     form.m_lastReport = CDateTime();
     const std::string actionName = keyFound ? form.m_recordSet.GetActionName(key.m_action) : std::string();
-    m_log.Add(LOG_RECEIVED, form.GetFormName(), "Received: " + actionName, message.m_sender, stored.statusText,
+    std::string status = stored.statusText;
+    if (!stored.otherRecipient.empty())
+        status += (status.empty() ? "" : "; ") + std::string("Not the recipient ") + stored.otherRecipient;
+    m_log.Add(LOG_RECEIVED, form.GetFormName(), "Received: " + actionName, message.m_sender, status,
               static_cast<std::int16_t>(stored.confidence));
     // Only now: the reply leaves the mailbox after its row is on disk.
     session.ReleaseMessage(RELEASE_DELETE);

@@ -344,7 +344,7 @@ void CPollCycle::Send(CQuorinDoc& document)
     if (merged.result == CQNDoc::MergeResult::NOT_COMPOSED) {
         // Booked in its row; the send goes on with the next one.
         m_log.Add(LOG_ERROR, name, "Not Sent " + merged.actionName, message.m_recipient,
-                  form.m_recordSet.GetErrorText(ERRNO_UNKNOWN_OPERATION));
+                  form.m_recordSet.GetErrorText(merged.error));
         return;
     }
     m_status.SetStatus("Sending from " + Quoted(name) + " to " + Quoted(message.m_recipient) + ".", m_nSent,

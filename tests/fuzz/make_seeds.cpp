@@ -5,13 +5,17 @@
 // Run by "scripts/fuzz seeds"; the inputs found by fuzzing are kept beside these.
 
 #include "engine/processing/reply_key.h"
+#include "engine/web/web_answer.h"
 #include "foundation/serialization.h"
 #include "mail/mail_message.h"
 #include "relay/answer_mail.h"
 #include "tests/fuzz/fuzz_setting.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 
 namespace {
 
@@ -69,6 +73,28 @@ std::string WebAnswer()
     return mail.replace(id, mail.find('\n', id) - id, SEED_MESSAGE_ID);
 }
 
+// A stranger's names for the columns of the row's bookkeeping and recipient, with values that would do harm.
+const std::pair<const char*, const char*> FORGED_COLUMNS[] = {
+    {"e_Id", "2147483647"},        {"e_Action", "2003"},   {"e_ErrNo", "1014"}, {"e_ActionDone", "0"},
+    {"e_DataGood", "0"},           {"e_Preview", "1"},     {"e_WWW", "0"},      {"e_New", "1"},
+    {"e_RspWdMatch", "1e9"},       {"e_Dt", "2030-01-01"}, {"e_CntRem", "77"},  {"e_CntVerify", "77"},
+    {"e_CntRecv", "77"},           {"e_CntSent", "77"},    {"e_Datamap", "x"},  {"e_Message", "x"},
+    {"e_Addr", "eve@example.net"}, {"e_Name", "Eve"},
+};
+const char* const FORGED_SPELLINGS[] = {"bracketed", "padded", "in_capitals_bracketed_and_padded"};
+
+std::string Spelled(const std::string& column, std::string_view spelling)
+{
+    if (spelling == "bracketed")
+        return "[" + column + "]";
+    if (spelling == "padded")
+        return " " + column + "  ";
+    std::string capitals = column;
+    for (char& c : capitals)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return "\t[" + capitals + "] ";
+}
+
 void Write(const fs::path& folder, const std::string& name, std::string_view bytes)
 {
     fs::create_directories(folder);
@@ -119,5 +145,20 @@ int main(int argc, char** argv)
                         "");
     const ByteArray fieldImage = SaveObjectToBytes(fields);
     Write(corpus / "web_answer", "archive_fields", "\x01" + std::string(AsText(fieldImage.data(), fieldImage.size())));
+
+    // Every column that an answer must not write, named as the database would still find it, in both encodings.
+    for (const char* spelling : FORGED_SPELLINGS) {
+        std::string pairs;
+        CWWWForm forged;
+        for (const auto& [column, value] : FORGED_COLUMNS) {
+            const std::string spelled = Spelled(column, spelling);
+            pairs += spelled + '\0' + value + '\0';
+            forged.m_responses.Add(std::make_unique<CWWWResponse>(WEB_FIELD_POSTED, spelled, value));
+        }
+        const ByteArray image = SaveObjectToBytes(forged);
+        Write(corpus / "web_answer", std::string("forged_hex_pairs_") + spelling, '\0' + pairs);
+        Write(corpus / "web_answer", std::string("forged_archive_") + spelling,
+              "\x01" + std::string(AsText(image.data(), image.size())));
+    }
     return 0;
 }

@@ -1,10 +1,14 @@
 // A web answer as anyone can post one to the relay, or mail one past it: the first byte chooses the encoding
 // (odd: the archive image of the posted fields, uuencoded; even: NUL-separated names and values as hexadecimal
 // pairs) and the rest is the data, which goes between two web keys of the standing row. The answer is stored
-// as the processing cycle stores it: its values land in that row, each fitting its column, whatever they are.
+// as the processing cycle stores it: its values land in that row, each fitting its column, whatever they are,
+// and no row's bookkeeping or recipient is what the answer says.
 
+#include "engine/database/data_set.h"
+#include "engine/document/qn_doc.h"
 #include "engine/processing/reply_key.h"
 #include "foundation/uuencode.h"
+#include "foundation/variant_text.h"
 #include "mail/mail_message.h"
 #include "platform/core/format.h"
 #include "tests/fuzz/fuzz_setting.h"
@@ -36,22 +40,30 @@ std::string WebKey(std::int32_t version)
     return GetReplyKeyMarker(false) + body + GetReplyKeyMarker(true);
 }
 
-} // namespace
+// What no answer may write: every fixed column but the respondent's own (e_Message holds the answer itself),
+// and the recipient of a row that has one.
+constexpr const char* GUARDED_COLUMNS[] = {
+    "e_Id", "e_Action", "e_ErrNo",     "e_ActionDone", "e_DataGood", "e_Preview", "e_WWW",  "e_New",  "e_RspWdMatch",
+    "e_Dt", "e_CntRem", "e_CntVerify", "e_CntRecv",    "e_CntSent",  "e_Datamap", "e_Addr", "e_Name",
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+std::vector<std::string> GuardedValues(CQNDoc& form)
 {
-    if (size == 0)
-        return 0;
-    CFuzzSetting& setting = CFuzzSetting::Get();
-    CQNDoc& form = setting.FormWithDatabase();
+    CDataSet rows(&form.m_database);
+    rows.Open(DAO_OPEN_DYNASET, "Data");
+    std::vector<std::string> values;
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        for (const char* column : GUARDED_COLUMNS)
+            values.push_back(column + ("=" + VariantToDisplayText(rows.GetFieldValue(column))));
+    }
+    return values;
+}
+
+// Stores the answer in the standing row of a fresh table; returns the stored body.
+std::string Store(CQNDoc& form, std::int32_t version, const std::string& encoded)
+{
     ResetTable(form);
-
-    const std::int32_t version = data[0] % 2 == 1 ? KEYDATA_ARCHIVE : KEYDATA_HEXPAIRS;
-    const std::string_view payload = AsText(data + 1, size - 1);
-    const std::string encoded =
-        version == KEYDATA_ARCHIVE ? UuEncode(std::span<const std::uint8_t>(data + 1, size - 1)) : Hex(payload);
     const std::string key = WebKey(version);
-
     CMailMessage message;
     message.m_body = key + "\r\n" + encoded + key + "\r\n";
     message.m_sender = "relay@example.org";
@@ -62,7 +74,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the web keys are read back");
     form.StoreIncoming(message, found);
     form.CloseQuery();
-    RequireStoredOnce(form, message.m_body);
+    return message.m_body;
+}
+
+std::vector<std::string> GuardedAfter(CQNDoc& form, const std::string& encoded)
+{
+    Store(form, KEYDATA_HEXPAIRS, encoded);
+    return GuardedValues(form);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    CFuzzSetting& setting = CFuzzSetting::Get();
+    CQNDoc& form = setting.FormWithDatabase();
+    // The guarded columns after an answer that was read and after one that was not: every answer leaves one of
+    // the two.
+    static const std::vector<std::string> read = GuardedAfter(form, Hex(std::string("NOCOLUMN\0x\0", 11)));
+    static const std::vector<std::string> unread = GuardedAfter(form, "not hexadecimal\r\n");
+
+    const std::int32_t version = data[0] % 2 == 1 ? KEYDATA_ARCHIVE : KEYDATA_HEXPAIRS;
+    const std::string_view payload = AsText(data + 1, size - 1);
+    const std::string encoded =
+        version == KEYDATA_ARCHIVE ? UuEncode(std::span<const std::uint8_t>(data + 1, size - 1)) : Hex(payload);
+    const std::string body = Store(form, version, encoded);
+    RequireStoredOnce(form, body);
+    const std::vector<std::string> guarded = GuardedValues(form);
+    Require(guarded == read || guarded == unread, "no answer writes a row's bookkeeping or recipient");
     setting.Forget();
     return 0;
 }

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace report_test;
@@ -489,6 +491,75 @@ TEST_F(ReportTest, BadInputEndsWithTheErrorPage)
     } catch (const CKSException& e) {
         EXPECT_EQ(e.m_message, "Invalid report path '" + request.reportPath + "'.  Check WEB settings.");
     }
+}
+
+TEST_F(ReportTest, WritesOnlyWebPagesAndNeverThroughALink)
+{
+    const std::string secret = m_home / ".bashrc";
+    const auto plant = [&] {
+        std::ofstream(secret) << "alias ls=ls";
+        return secret;
+    };
+    plant();
+    const auto refused = [&](const std::string& path) {
+        return "The Local Report Location '" + path +
+               "' must name a file ending in .htm or .html.  Check WEB settings.";
+    };
+    const auto linked = [](const std::string& path) {
+        return "The Local Report Location '" + path +
+               "' is a link or not a plain file, which a report does not write through.  Check WEB settings.";
+    };
+    const std::string web = m_home / "web";
+    fs::create_directories(web + "/a.htm");
+    mkfifo((web + "/pipe.htm").c_str(), 0600);
+    fs::create_symlink(secret, web + "/linked.htm");
+    fs::create_hard_link(secret, web + "/hard.htm");
+    const struct
+    {
+        const char* why;
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"a dot file", secret, refused(secret)},
+        {"a hidden web page", web + "/.hidden.htm", refused(web + "/.hidden.htm")},
+        {"another kind of file", m_home / "notes.txt", refused(m_home / "notes.txt")},
+        {"no name", web + "/", refused(web + "/")},
+        {"a folder", web + "/a.htm", linked(web + "/a.htm")},
+        {"a pipe", web + "/pipe.htm", linked(web + "/pipe.htm")},
+        {"a link to a file outside the report folder", web + "/linked.htm", linked(web + "/linked.htm")},
+        {"a second name of a file", web + "/hard.htm", linked(web + "/hard.htm")},
+    };
+    for (const auto& c : cases) {
+        ReportRequest request = Request();
+        request.reportPath = c.path;
+        try {
+            GenerateReport(request);
+            ADD_FAILURE() << c.why;
+        } catch (const CKSException& e) {
+            EXPECT_EQ(e.m_message, c.message) << c.why;
+        }
+        EXPECT_EQ(FileText(secret), "alias ls=ls") << c.why;
+        EXPECT_FALSE(fs::exists(web + "/.hidden.htm")) << c.why;
+        EXPECT_FALSE(fs::exists(m_home / "notes.txt")) << c.why;
+    }
+    EXPECT_TRUE(fs::is_symlink(web + "/linked.htm"));
+
+    // A link among the answer pages ends the run there; a link among the style files is left as it is.
+    fs::create_symlink(secret, web + "/report_1.htm");
+    fs::create_symlink(m_home / "made.css", web + "/RepStyle.css");
+    EXPECT_THROW(Run(), CKSException);
+    EXPECT_EQ(FileText(secret), "alias ls=ls");
+    fs::remove(web + "/report_1.htm");
+    Run();
+    EXPECT_FALSE(fs::exists(m_home / "made.css"));
+    EXPECT_TRUE(fs::is_symlink(web + "/RepStyle.css"));
+    EXPECT_EQ(FileText(secret), "alias ls=ls");
+
+    // Either ending, in any letter case, is a web page.
+    ReportRequest request = Request();
+    request.reportPath = web + "/Staff.HTML";
+    GenerateReport(request);
+    EXPECT_NE(FileText(request.reportPath).find("Table Of Contents:"), std::string::npos);
 }
 
 TEST_F(ReportTest, QuestionsWithoutResponseRowsStillReport)

@@ -1,7 +1,8 @@
 // Journey 1, its mail half, through the real program on a display of its own with real SMTP and POP3 servers on
 // loopback: a run of Mail and Processing mails the form to every imported recipient; the answers come back as a
 // quoted plain reply, an HTML-only reply and a reply without keys, and one recipient stays silent; the next run
-// stores each answer in its row and sends the verifications, and the report counts them.
+// stores each answer in its row and sends the verifications, and the report counts them. A stranger's answer
+// to another's request, and a mail program's automatic answer, change nothing that is not theirs.
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/mail_servers.h"
@@ -187,6 +188,80 @@ TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresEachKindOfReplyInItsR
     for (std::size_t at = page.find(totalOfThree); at != std::string::npos; at = page.find(totalOfThree, at + 1))
         ++questions;
     EXPECT_EQ(questions, 6u) << page;
+}
+
+TEST_F(MailJourney, AStrangersAnswerLeavesTheRowToItsRecipientAndTheListSaysSo)
+{
+    CPopServer pop(m_home / "pop", {});
+    CSmtpServer smtp(m_home / "smtp", {});
+    SaveSettingsBeforeStart([&](CQuorinApp& app) {
+        CMailSettings& mail = app.m_defaultPrefs.m_mail.m_mail;
+        mail.m_mailSystem = "SMTP/POP";
+        mail.m_address = "survey@example.org";
+        mail.m_popServer = pop.Address();
+        mail.m_popAccount = "ann";
+        mail.m_popPassword = "secret";
+        mail.m_smtpServer = smtp.Address();
+        app.m_pollSettings.m_bSendMail = true;
+        app.m_pollSettings.m_readFlags = 3;
+    });
+    std::filesystem::create_directories(m_home / "forms");
+    const std::string form = m_home / "forms/staff_survey.qnf";
+    const std::string database = m_home / "forms/staff_survey.mdb";
+    std::filesystem::copy_file(QUORIN_SOURCE_DIR "/examples/staff_survey.qnf", form);
+    std::ofstream(m_home / "addresses.txt") << "ann@example.org\nbob@example.org\n";
+
+    StartQuorin({form});
+    Front("^Quorin - staff_survey\\.qnf$");
+    PressKeys({"alt+o", "Return"}); // Form > Lock Document
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(database); }, MAIL_LIMIT));
+    Front("^Quorin - staff_survey\\.qnf$");
+    PressKeys({"alt+o", "i", "Down", "Return"}); // Form > Import > Text File...
+    ChooseFile("Select file with email addresses", m_home / "addresses.txt");
+    AnswerBox();
+    RunMailAndProcessing("^Quorin - staff_survey\\.qnf$");
+    ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 2; }, MAIL_LIMIT)) << smtp.Received().size();
+
+    // Eve has Bob's request and answers it; Bob's mail program answers the verification by itself.
+    std::map<std::string, std::string> requests;
+    for (const SmtpReceived& mail : smtp.Received())
+        requests[mail.recipients.front()] = ParseMailWithPython(mail.content, m_home / "smtp").body;
+    const std::string bobs = requests["bob@example.org"];
+    const std::string anns = requests["ann@example.org"];
+    smtp.ForgetReceived();
+    pop.AddMessage(QuotedReply("Eve <eve@example.net>", Answered(bobs, {"X", "", "", "", "", "", "", "Sales"})));
+    RunMailAndProcessing(MONITOR_TITLE);
+    ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 1; }, MAIL_LIMIT)) << smtp.Received().size();
+    EXPECT_EQ(smtp.Received().front().recipients, std::vector<std::string>{"bob@example.org"});
+    EXPECT_EQ(Sql(database, "SELECT e_Id, e_Addr, e_CntRecv, Q3 FROM Data ORDER BY e_Id;"),
+              "1|ann@example.org|0|\n2|bob@example.org|1|Sales\n");
+    EXPECT_EQ(Sql(database, "SELECT substr(e_Message, 1, 54) FROM Data WHERE e_Id = 2;"),
+              "Sent by eve@example.net, not by this row's recipient.\r\n");
+
+    const std::string verification = ParseMailWithPython(smtp.Received().front().content, m_home / "smtp").body;
+    smtp.ForgetReceived();
+    std::string automatic = "From: bob@example.org\r\nTo: survey@example.org\r\nSubject: Away\r\n"
+                            "Auto-Submitted: auto-replied\r\nContent-Type: text/plain\r\n\r\nI am away.\r\n\r\n";
+    for (const std::string& line : Answered(verification, {}))
+        automatic += "> " + line + "\r\n";
+    pop.AddMessage(automatic);
+    RunMailAndProcessing(MONITOR_TITLE);
+    ASSERT_TRUE(WaitFor([&] { return pop.Messages().empty(); }, MAIL_LIMIT));
+
+    // Ann's answer comes in a later run; her verification is all that is sent.
+    pop.AddMessage(QuotedReply("ann@example.org", Answered(anns, {"", "X", "", "", "", "", "", "Support"})));
+    const bool verified = WaitFor(
+        [&] {
+            RunMailAndProcessing(MONITOR_TITLE);
+            return WaitFor([&] { return !smtp.Received().empty(); }, std::chrono::seconds(5));
+        },
+        MAIL_LIMIT);
+    ASSERT_TRUE(verified);
+    ASSERT_EQ(smtp.Received().size(), 1u) << "an automatic answer is not verified";
+    EXPECT_EQ(smtp.Received().front().recipients, std::vector<std::string>{"ann@example.org"});
+    const std::string booked = "SELECT e_Id, e_CntRecv, e_CntVerify, e_ActionDone FROM Data ORDER BY e_Id;";
+    EXPECT_TRUE(WaitFor([&] { return Sql(database, booked) == "1|1|1|-1\n2|2|2|-1\n"; }, MAIL_LIMIT))
+        << Sql(database, booked);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -235,9 +236,10 @@ protected:
     }
 
     CQNDoc::StoredReply Receive(const std::string& body, const std::string& subject = "Re: Staff survey",
-                                const std::string& sender = "ann@example.org")
+                                const std::string& sender = "ann@example.org", bool automatic = false)
     {
         CMailMessage message;
+        message.m_autoSubmitted = automatic;
         message.m_body = body;
         message.m_sender = sender;
         message.m_displayName = "Ann Example";
@@ -369,7 +371,8 @@ TEST_F(ProcessingTest, RepliesThatNameNoKnownRowGetANewOne)
 
 TEST_F(ProcessingTest, StoredTextsFitTheirColumns)
 {
-    const long ann = Import("ann@example.org");
+    // A row without an address takes the sender's.
+    const long ann = Import("");
     const std::vector<Sent> sent = SendDue();
     Answers longer;
     longer.name = "[Annabel Smith-Jones]";
@@ -429,7 +432,7 @@ TEST_F(ProcessingTest, WebAnswersFillOnlyTheirColumns)
         {"hexadecimal pairs, wrapped",
          WebAnswer(ann, KEYDATA_HEXPAIRS, pairs.substr(0, 40) + "\r\n" + pairs.substr(40)),
          {{"Q1", "Bobby Tabl"}, {"e_Misc", "room 9"}, {"e_Addr", "ann@example.org"}, {"BADGE", ""}}},
-        {"archive", WebAnswer(ann, KEYDATA_ARCHIVE, UuEncode(image)), {{"Q1", "Cy"}, {"e_Addr", "cy@example.org"}}},
+        {"archive", WebAnswer(ann, KEYDATA_ARCHIVE, UuEncode(image)), {{"Q1", "Cy"}, {"e_Addr", "ann@example.org"}}},
     };
     for (const Case& c : cases) {
         const CQNDoc::StoredReply stored = Receive(c.mail, "Web answer", "relay@example.org");
@@ -680,4 +683,190 @@ TEST_F(ProcessingTest, WhatFollowsAGoodParse)
     EXPECT_GT(stored.confidence, 0);
     EXPECT_EQ(Long(row, "e_DataGood"), -1);
     EXPECT_TRUE(Value(row, "Q1").IsNull());
+}
+
+namespace {
+
+// Every fixed column of Data that no answer may write.
+const char* const BOOKKEEPING_COLUMNS[] = {
+    "e_Id",         "e_Action", "e_ErrNo",  "e_ActionDone", "e_DataGood", "e_Preview", "e_WWW",     "e_New",
+    "e_RspWdMatch", "e_Dt",     "e_CntRem", "e_CntVerify",  "e_CntRecv",  "e_CntSent", "e_Datamap", "e_Message",
+};
+
+// A web answer's data in the encoding, from name and value pairs.
+std::string WebData(std::int32_t version, const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    if (version == KEYDATA_HEXPAIRS) {
+        std::string bytes;
+        for (const auto& [name, value] : pairs)
+            bytes += name + '\0' + value + '\0';
+        return Hex(bytes);
+    }
+    CWWWForm posted;
+    for (const auto& [name, value] : pairs)
+        posted.m_responses.Add(std::make_unique<CWWWResponse>(WEB_FIELD_POSTED, name, value));
+    return UuEncode(SaveObjectToBytes(posted));
+}
+
+} // namespace
+
+TEST_F(ProcessingTest, ForgedWebNamesReachNoBookkeepingColumn)
+{
+    const long ann = Import("ann@example.org");
+    const long bob = Import("bob@example.org");
+    SendDue();
+    // What a stranger must not change: the bookkeeping of both rows and whose rows they are.
+    const auto books = [&] {
+        std::vector<std::string> values;
+        for (const long id : {ann, bob}) {
+            for (const char* column : BOOKKEEPING_COLUMNS) {
+                if (std::string_view(column) != "e_CntRecv" && std::string_view(column) != "e_Message")
+                    values.push_back(column + ("=" + VariantToDisplayText(Value(id, column))));
+            }
+            values.push_back("e_Addr=" + Text(id, "e_Addr"));
+            values.push_back("e_Name=" + VariantToDisplayText(Value(id, "e_Name")));
+        }
+        return values;
+    };
+    const auto spellings = [](const std::string& column) {
+        std::string upper = column;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        return std::vector<std::string>{column, "[" + column + "]",  " " + column, column + "  ",
+                                        upper,  "\t[" + upper + "] "};
+    };
+    std::vector<std::pair<std::string, std::string>> forgeries;
+    for (const char* column : BOOKKEEPING_COLUMNS)
+        forgeries.emplace_back(column, "1014");
+    forgeries.emplace_back("e_Id", std::to_string(bob));
+    forgeries.emplace_back("e_Id", "2147483647");
+    forgeries.emplace_back("e_Dt", "2030-01-01 00:00:00");
+    forgeries.emplace_back("e_Addr", "eve@example.net");
+    forgeries.emplace_back("e_Name", "Eve");
+
+    for (const std::int32_t version : {KEYDATA_HEXPAIRS, KEYDATA_ARCHIVE}) {
+        Receive(WebAnswer(ann, version, WebData(version, {{"Q1", "Bo"}})), "Web answer", "relay@example.org");
+        const std::vector<std::string> before = books();
+        for (const auto& [column, value] : forgeries) {
+            for (const std::string& name : spellings(column)) {
+                const std::string why = Sprintf("version %ld, '%s'=%s", static_cast<long>(version), name, value);
+                const long received = Long(ann, "e_CntRecv");
+                const std::string mail = WebAnswer(ann, version, WebData(version, {{"Q1", "Cy"}, {name, value}}));
+                CQNDoc::StoredReply stored;
+                ASSERT_NO_THROW(stored = Receive(mail, "Web answer", "relay@example.org")) << why;
+                EXPECT_EQ(stored.statusText, "") << why;
+                EXPECT_EQ(books(), before) << why;
+                EXPECT_EQ(Long(ann, "e_CntRecv"), received + 1) << why;
+                EXPECT_EQ(Text(ann, "e_Message"), mail) << why;
+                EXPECT_EQ(Text(ann, "Q1"), "Cy") << why;
+            }
+        }
+    }
+    // The ids go on counting from the last row.
+    EXPECT_EQ(Import("carl@example.org"), bob + 1);
+    EXPECT_EQ(RowIds(), (std::vector<long>{ann, bob, bob + 1}));
+
+    // A row that has no recipient yet takes the one that the answer names.
+    const long gone = bob + 20;
+    Receive(WebAnswer(static_cast<std::int32_t>(gone), KEYDATA_HEXPAIRS,
+                      WebData(KEYDATA_HEXPAIRS, {{"[e_Addr]", "cy@example.org"}, {"E_NAME", "Cy"}})));
+    EXPECT_EQ(Text(gone, "e_Addr"), "cy@example.org");
+    EXPECT_EQ(Text(gone, "e_Name"), "Cy");
+    EXPECT_TRUE(f.boxes.m_boxes.empty());
+}
+
+TEST_F(ProcessingTest, AReplyKeyedForAnotherRowLeavesItsRecipient)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const long ann = Import("ann@example.org");
+    const long bob = Import("bob@example.org");
+    const std::vector<Sent> sent = SendDue();
+    ASSERT_EQ(sent.size(), 2u);
+    const std::string bobsForm = Quote(FillIn(sent[1].m_body, Answers()));
+    const struct
+    {
+        const char* why;
+        std::string sender;
+        // The row's address after the reply; empty when the sender is taken.
+        std::string kept;
+    } cases[] = {
+        {"a stranger", "eve@example.net", "bob@example.org"},
+        {"the survey's own address", "forms@example.org", "bob@example.org"},
+        {"a stranger without a domain", "SMTP:eve@localhost", "bob@example.org"},
+        {"the recipient in other letters", "Bob@EXAMPLE.org", ""},
+        {"the recipient", "bob@example.org", ""},
+    };
+    for (const auto& c : cases) {
+        const CQNDoc::StoredReply stored = Receive(bobsForm, "Re: Staff survey", c.sender);
+        EXPECT_EQ(Text(bob, "e_Addr"), c.kept.empty() ? c.sender : c.kept) << c.why;
+        EXPECT_EQ(stored.otherRecipient, c.kept) << c.why;
+        EXPECT_EQ(Text(bob, "Q1"), "Ann") << c.why;
+        const std::string message = Text(bob, "e_Message");
+        if (!c.kept.empty()) {
+            const std::string bare = c.sender.substr(c.sender.find(':') + 1);
+            EXPECT_EQ(message.substr(0, message.find('\n') + 1),
+                      "Sent by " + bare + ", not by this row's recipient.\r\n")
+                << c.why;
+            EXPECT_NE(VariantToDisplayText(Value(bob, "e_Name")), "Ann Example") << c.why;
+        } else {
+            EXPECT_EQ(message, bobsForm) << c.why;
+            EXPECT_EQ(Text(bob, "e_Name"), "Ann Example") << c.why;
+        }
+        // The verification, with every kept answer, goes to the row's own address only.
+        const std::vector<Sent> verification = SendDue();
+        ASSERT_EQ(verification.size(), 1u) << c.why;
+        EXPECT_EQ(verification[0].m_recipient, Text(bob, "e_Addr")) << c.why;
+    }
+    EXPECT_EQ(Text(ann, "e_Addr"), "ann@example.org");
+    EXPECT_EQ(Long(ann, "e_CntRecv"), 0);
+}
+
+TEST_F(ProcessingTest, NoMessageGoesToTheFormsOwnAddress)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const long own = Import("FORMS@Example.org");
+    const long bob = Import("bob@example.org");
+    const std::vector<Sent> sent = SendDue();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].m_recipient, "bob@example.org");
+    EXPECT_EQ(Long(own, "e_ErrNo"), ERRNO_BAD_ADDRESS);
+    EXPECT_EQ(Long(own, "e_CntSent"), 0);
+    EXPECT_EQ(Long(bob, "e_ErrNo"), 0);
+
+    // The form's own address replies, keyed for a row that is gone: the new row is stored and never mailed.
+    const std::string key = FormatReplyKey(false, "STAFF", static_cast<std::int32_t>(bob), ACTION_INITIAL, 1, 0, 0);
+    const std::string gone =
+        FormatReplyKey(false, "STAFF", static_cast<std::int32_t>(bob + 5), ACTION_INITIAL, 1, 0, 0);
+    std::string reply = Quote(FillIn(sent[0].m_body, Answers()));
+    for (std::size_t at; (at = reply.find(key)) != std::string::npos;)
+        reply.replace(at, key.size(), gone);
+    for (int run = 0; run < 6; ++run) {
+        Receive(reply, "Re: Staff survey", "forms@example.org");
+        EXPECT_TRUE(SendDue().empty()) << run;
+    }
+    EXPECT_EQ(Text(bob + 5, "Q1"), "Ann");
+    EXPECT_EQ(Long(bob + 5, "e_ErrNo"), ERRNO_BAD_ADDRESS);
+    EXPECT_EQ(Long(bob + 5, "e_CntRecv"), 6);
+}
+
+TEST_F(ProcessingTest, AnAutomaticReplyIsStoredAndNotVerified)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    Receive(Quote(FillIn(sent[0].m_body, Answers())));
+    // Ann's mail program answers every message by itself, quoting it, for six runs.
+    int verifications = 0;
+    for (int run = 0; run < 6; ++run) {
+        for (const Sent& message : SendDue()) {
+            ++verifications;
+            const CQNDoc::StoredReply stored =
+                Receive("I am away.\n\n" + Quote(message.m_body), "Auto: Staff survey", "ann@example.org", true);
+            EXPECT_EQ(stored.statusText, "");
+        }
+    }
+    EXPECT_EQ(verifications, 1);
+    EXPECT_EQ(Long(ann, "e_CntRecv"), 2);
+    EXPECT_EQ(Long(ann, "e_ActionDone"), -1);
+    EXPECT_EQ(Long(ann, "e_DataGood"), -1);
+    EXPECT_EQ(Text(ann, "Q1"), "Ann");
 }

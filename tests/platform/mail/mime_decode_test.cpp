@@ -195,6 +195,30 @@ TEST(MimeDecode, AForwardedMessageIsAnAttachmentHoldingItsText)
     EXPECT_TRUE(DecodeMime(forwarded, false).attachments.empty());
 }
 
+TEST(MimeDecode, KnowsAMessageThatAProgramSent)
+{
+    const struct
+    {
+        const char* header;
+        bool automatic;
+    } cases[] = {
+        {"", false},
+        {"Auto-Submitted: no\r\n", false},
+        {"auto-submitted:  No (a person wrote this)\r\n", false},
+        {"Auto-Submitted: auto-replied\r\n", true},
+        {"Auto-Submitted: auto-generated; owner-email=\"list@example.org\"\r\n", true},
+        {"Auto-Submitted: AUTO-NOTIFIED\r\n", true},
+        {"Auto-Submitted:\r\n", true},
+    };
+    for (const auto& c : cases) {
+        const std::string mail = std::string("From: Ann <ann@example.org>\r\n") + c.header +
+                                 "Subject: Out of office\r\nContent-Type: text/plain\r\n\r\nAway.\r\n";
+        const DecodedMail decoded = DecodeMime(mail, false);
+        EXPECT_EQ(decoded.autoSubmitted, c.automatic) << c.header;
+        EXPECT_EQ(decoded.body, "Away.\r\n") << c.header;
+    }
+}
+
 TEST(MimeDecode, GarbageStillGivesItsText)
 {
     const DecodedMail decoded = DecodeMime("this is not\nmail at all \xE9", true);

@@ -12,6 +12,7 @@
 #include "shell/frames/navigation.h"
 #include "shell/frames/qn_pane.h"
 #include "shell/settings/prefs_sheet.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
@@ -159,6 +160,17 @@ TEST_F(FormWindow, SettingsOpensTheDocumentsSheetAndReportsTheReport)
 
     COpened opened;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    // A location that came with someone's form file is refused unless it names a web page.
+    const std::string dotFile = m_home / ".profile";
+    std::ofstream(dotFile) << "umask 022\n";
+    document.m_qnDoc.m_prefs.m_localReportLocation = dotFile;
+    ClickItem(window, PANE_REPORTS);
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes.m_boxes[0].text, "The Local Report Location '" + dotFile +
+                                           "' must name a file ending in .htm or .html.  Check WEB settings.");
+    EXPECT_EQ(FileText(dotFile), "umask 022\n");
+    EXPECT_TRUE(opened.m_urls.empty());
+
     document.m_qnDoc.m_prefs.m_localReportLocation = m_home / "report.htm";
     ClickItem(window, PANE_REPORTS);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));

@@ -197,6 +197,50 @@ TEST_F(MonitorRoad, AMailboxThatGoesAwayMidwayLosesNoReply)
     EXPECT_EQ(m_boxes.m_boxes.size(), 1u);
 }
 
+TEST_F(MonitorRoad, AStrangerTakesNoRowAndNoReplyStartsALoop)
+{
+    CQuorinDoc& staff = OpenLockedForm("Staff", {"ann@example.org", "bob@example.org"});
+    m_app.m_pollSettings.m_readFlags = READ_READ_MESSAGES | READ_UNREAD_MESSAGES;
+    CPollView& monitor = OpenMonitor();
+    ASSERT_TRUE(RunAndWait(monitor));
+    ASSERT_EQ(m_smtp.Received().size(), 2u);
+
+    // Eve answers with Bob's request, the survey's own address with a key of a row that is gone, and Ann herself.
+    m_pop.AddMessage(Reply("Eve <eve@example.net>", Answered(RequestTo("bob@example.org"), "Hull")));
+    m_pop.AddMessage(Reply("survey@example.org", KeyedReply("STAFF", 99, "Ely")));
+    m_pop.AddMessage(Reply("ann@example.org", Answered(RequestTo("ann@example.org"), "Leeds")));
+    ASSERT_TRUE(RunAndWait(monitor));
+    EXPECT_EQ(Rows(monitor),
+              (std::vector<std::string>{
+                  "0||Started|||-1", "2|STAFF|Received: Initial|eve@example.net|Not the recipient bob@example.org|97",
+                  "2|STAFF|Received: Initial|survey@example.org||97", "2|STAFF|Received: Initial|ann@example.org||97",
+                  "1|STAFF|Sent Verification|ann@example.org||-1", "1|STAFF|Sent Verification|bob@example.org||-1"}));
+
+    // Ann's mail program answers every message by itself from now on, quoting it.
+    std::size_t answered = m_smtp.Received().size();
+    for (int run = 0; run < 5; ++run) {
+        const std::vector<SmtpReceived> received = m_smtp.Received();
+        for (; answered < received.size(); ++answered) {
+            ASSERT_EQ(received[answered].recipients.front(), "ann@example.org") << run;
+            const std::string body =
+                ParseMailWithPython(received[answered].content, MadeFolder(m_home / "parsed")).body;
+            std::string quoted = "> ";
+            for (const char c : body)
+                quoted += c == '\n' ? std::string("\n> ") : std::string(1, c);
+            m_pop.AddMessage("From: ann@example.org\r\nTo: survey@example.org\r\nSubject: Away: Survey\r\n"
+                             "Auto-Submitted: auto-replied\r\nContent-Type: text/plain\r\n\r\nI am away.\r\n\r\n" +
+                             quoted);
+        }
+        ASSERT_TRUE(RunAndWait(monitor));
+    }
+    EXPECT_EQ(m_smtp.Received().size(), 4u);
+    EXPECT_TRUE(m_pop.Messages().empty());
+    EXPECT_EQ(DataRows(staff), (std::vector<std::string>{"ann@example.org 2003 done 2", "bob@example.org 2003 done 2",
+                                                         "survey@example.org 2003 due 0"}));
+    Click(monitor, "1203");
+    EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
+}
+
 // Not a check but a camera, run by hand to look at the monitor beside two locked forms:
 // QUORIN_MONITOR_PICTURES=DIR test_shell --gtest_also_run_disabled_tests --gtest_filter='*PictureOfTheMonitor*'
 TEST_F(MonitorRoad, DISABLED_PictureOfTheMonitor)

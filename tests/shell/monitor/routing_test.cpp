@@ -60,7 +60,7 @@ TEST_F(Routing, EachMessageGoesByItsKeyOrByGuessingOrStaysInTheMailbox)
         bool stays;
     } cases[] = {
         {"keyed for an open locked form", KeyedReply("STAFF", 1, "Leeds"),
-         "2|STAFF|Received: Initial|a1@example.org||97", false},
+         "2|STAFF|Received: Initial|a1@example.org|Not the recipient ann@example.org|97", false},
         {"keyed for a form of another account", KeyedReply("HOURS", 0, "York"),
          "2|HOURS|Received: Initial|a2@example.org||97", false},
         {"keyed for a form that is open but not locked", KeyedReply("VISITS", 0, "Bath"),
