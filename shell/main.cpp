@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -22,8 +24,19 @@ int main(int argc, char** argv)
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     const CCommandLine commandLine = ParseCommandLine(arguments);
-    if (!commandLine.m_bAutomation && !commandLine.m_file.empty() && CAutomationServer::HandOver(commandLine.m_file))
-        return 0;
+    // While a program runs, a second start only hands its file over: two programs would send the same mail.
+    if (!commandLine.m_bAutomation) {
+        switch (CAutomationServer::HandOver(commandLine.m_file)) {
+        case CAutomationServer::NO_PROGRAM:
+            break;
+        case CAutomationServer::HANDED_OVER:
+            return 0;
+        case CAutomationServer::NOT_DELIVERED:
+            std::fprintf(stderr, "Quorin is running, but the file could not be handed to it: %s\n",
+                         commandLine.m_file.empty() ? "(none)" : commandLine.m_file.c_str());
+            return 1;
+        }
+    }
 
     CQuorinApp app;
     CFormDocuments documents(app);

@@ -176,7 +176,7 @@ bool KeepGoodAddresses(const ImportCounts& counts)
 // The user's date and time format.
 std::string LocalDateTime(const CDateTime& time)
 {
-    return time.Format("%m/%d/%Y %I:%M:%S %p");
+    return time.FormatForUser();
 }
 
 } // namespace

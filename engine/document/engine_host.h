@@ -34,7 +34,7 @@ public:
     // Asks before replacing an existing file.
     virtual std::optional<std::string> AskSaveFile(const std::string& title, const std::string& filter,
                                                    const std::string& suggestedName) = 0;
-    // Opens the file with the desktop's program for it.
+    // Opens the file with the desktop's program for it; tells the user where the file is when nothing opens it.
     virtual void ShellOpen(const std::string& path) = 0;
     // Writes the HTML report of the form to the path, restricted to the listed groups and questions (an empty
     // list: all of them), and returns the report generator's text. Throws CException.

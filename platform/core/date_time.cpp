@@ -1,7 +1,13 @@
 #include "platform/core/date_time.h"
 
+#include "platform/core/codepage.h"
+
 #include <array>
+#include <clocale>
 #include <cmath>
+#include <langinfo.h>
+#include <locale.h>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -211,6 +217,37 @@ double LinearSeconds(const CDateTime::Parts& parts)
 }
 
 } // namespace
+
+std::string CDateTime::FormatForUser() const
+{
+    const auto parts = Split();
+    if (!parts)
+        return {};
+    std::tm time{};
+    time.tm_year = parts->year - 1900;
+    time.tm_mon = parts->month - 1;
+    time.tm_mday = parts->day;
+    time.tm_hour = parts->hour;
+    time.tm_min = parts->minute;
+    time.tm_sec = parts->second;
+    time.tm_wday = parts->dayOfWeek;
+    time.tm_yday = parts->dayOfYear - 1;
+    time.tm_isdst = -1;
+    // The user's locale is read from the environment here, whatever the process locale is set to; a locale that
+    // is not installed leaves the neutral one.
+    constexpr int CATEGORIES = LC_TIME_MASK | LC_CTYPE_MASK;
+    locale_t locale = newlocale(CATEGORIES, "", nullptr);
+    if (!locale)
+        locale = newlocale(CATEGORIES, "C", nullptr);
+    if (!locale)
+        return Format("%m/%d/%y %H:%M:%S");
+    char buffer[256];
+    const std::size_t length = strftime_l(buffer, sizeof buffer, "%x %X", &time, locale);
+    const bool utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
+    freelocale(locale);
+    const std::string_view text(buffer, length);
+    return utf8 ? Utf8ToCp1252(text) : std::string(text);
+}
 
 CDateTime CDateTime::AddSeconds(double seconds) const
 {

@@ -51,6 +51,9 @@ public:
     // Formats with strftime's conversions %a %A %b %B %d %H %I %j %m %M %p %S %y %Y and %%, always in English,
     // whatever the process locale. A date that is not valid gives an empty text.
     std::string Format(const char* format) const;
+    // The date and the time in the user's own format, as the environment's locale (LC_ALL, LC_TIME, LANG) has it,
+    // in Windows-1252. A date that is not valid gives an empty text.
+    std::string FormatForUser() const;
 
     CDateTime AddSeconds(double seconds) const;
     // Seconds from other to this.

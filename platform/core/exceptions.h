@@ -88,11 +88,14 @@ public:
         END_OF_FILE = 14,
     };
     CFileException(Cause cause, std::string fileName, int osError = 0)
-        : CException("file exception " + std::to_string(cause) + " on " + fileName), m_cause(cause),
-          m_fileName(std::move(fileName)), m_osError(osError)
+        : CException(Describe(cause, fileName, osError)), m_cause(cause), m_fileName(std::move(fileName)),
+          m_osError(osError)
     {
     }
     const char* ClassName() const noexcept override { return "CFileException"; }
+    // The exception's own message: the file and what went wrong with it in words, those of the errno value when
+    // there is one ("/forms/Staff.qnf: permission denied").
+    static std::string Describe(Cause cause, const std::string& fileName, int osError);
     // The cause that an errno value stands for.
     static Cause CauseFromErrno(int error);
     // Throws the exception for an errno value.

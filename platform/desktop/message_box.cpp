@@ -2,6 +2,7 @@
 
 #include "platform/core/codepage.h"
 
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -86,6 +87,25 @@ int EscapeAnswer(unsigned type)
     }
 }
 
+class CMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+    std::function<void()> m_onF1;
+
+protected:
+    // The buttons leave F1 to the box.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (m_onF1 && event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+            m_onF1();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
 QString FromProgramText(const std::string& text)
 {
     return QString::fromStdString(Cp1252ToUtf8(text));
@@ -98,7 +118,7 @@ int ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, const Help
     // A box that belongs to a window not yet shown (at start-up) is never mapped by some window managers.
     if (parent && !parent->isVisible())
         parent = nullptr;
-    QMessageBox box(IconOf(request.type), FromProgramText(request.title), FromProgramText(request.text),
+    CMessageBox box(IconOf(request.type), FromProgramText(request.title), FromProgramText(request.text),
                     ButtonsOf(request.type), parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(FirstButton(request.type));
@@ -110,6 +130,16 @@ int ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, const Help
             if (help)
                 help(request.helpContext);
         });
+    }
+
+    if (request.helpContext) {
+        // F1 asks for the box's own topic: the program's windows read the property, and the box answers the key
+        // itself for a box shown before any of them exists.
+        box.setProperty("helpContext", request.helpContext);
+        box.m_onF1 = [&help, &request] {
+            if (help)
+                help(request.helpContext);
+        };
     }
 
     box.exec();

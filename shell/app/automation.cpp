@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -45,15 +46,21 @@ bool CAutomationServer::Register()
     return true;
 }
 
-bool CAutomationServer::HandOver(const std::string& path)
+CAutomationServer::HandOverResult CAutomationServer::HandOver(const std::string& path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()->isServiceRegistered(SERVICE))
-        return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(SERVICE, PATH, DESKTOP_INTERFACE, "Open");
-    call << QStringList{QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))).toString()}
-         << QVariantMap{};
-    return bus.call(call).type() == QDBusMessage::ReplyMessage;
+        return NO_PROGRAM;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(SERVICE, PATH, DESKTOP_INTERFACE, path.empty() ? "Activate" : "Open");
+    if (!path.empty())
+        call << QStringList{QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))).toString()};
+    call << QVariantMap{};
+    // Sent without waiting for an answer. The bus takes a connection's messages in order, so once it has answered a
+    // later question the call is on its way to the program, also after this start has ended.
+    if (!bus.send(call))
+        return NOT_DELIVERED;
+    return bus.interface()->isServiceRegistered(SERVICE).isValid() ? HANDED_OVER : NOT_DELIVERED;
 }
 
 QDBusObjectPath CAutomationServer::Export(QObject* document)
@@ -84,10 +91,13 @@ void CDesktopApplicationAdaptor::Activate(const QVariantMap&)
 
 void CDesktopApplicationAdaptor::Open(const QStringList& uris, const QVariantMap&)
 {
-    m_server.App().TakeUserControl();
-    for (const QString& uri : uris) {
-        const QUrl url(uri);
-        const QString path = url.isLocalFile() ? url.toLocalFile() : uri;
-        m_server.App().OpenDocumentFile(QFile::encodeName(path).toStdString());
-    }
+    // The files open after the answer, so that a box shown while opening one keeps no caller waiting.
+    QTimer::singleShot(0, &m_server, [&server = m_server, uris] {
+        server.App().TakeUserControl();
+        for (const QString& uri : uris) {
+            const QUrl url(uri);
+            const QString path = url.isLocalFile() ? url.toLocalFile() : uri;
+            server.App().OpenDocumentFile(QFile::encodeName(path).toStdString());
+        }
+    });
 }

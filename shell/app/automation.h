@@ -28,9 +28,16 @@ public:
 
     // Takes the service name; false with no bus or when another program holds the name.
     bool Register();
-    // Hands the file (an absolute path) to the program that holds the service name; false when none does or the call
-    // failed.
-    static bool HandOver(const std::string& path);
+    enum HandOverResult : int
+    {
+        NO_PROGRAM,    // nobody holds the service name: this start is the program
+        HANDED_OVER,   // the bus has the call for the program that holds it
+        NOT_DELIVERED, // a program holds it, but the call could not be sent
+    };
+    // Hands the file (an absolute path; empty for none, which brings that program to the front) to the program that
+    // holds the service name. Waits only for the bus, never for the file to be opened, as the running program may be
+    // showing a box meanwhile.
+    static HandOverResult HandOver(const std::string& path);
 
     CQuorinApp& App() const { return m_app; }
     // Puts the document's object on the bus; its path.

@@ -95,7 +95,7 @@ unsigned HelpContextAt(QWidget* widget, const QPoint& point)
 {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
         if (const auto* own = dynamic_cast<const CContextHelp*>(w)) {
-            if (const unsigned context = own->HelpContextAt(w->mapFrom(widget, point)))
+            if (const unsigned context = own->HelpContextAt(widget->mapTo(w, point)))
                 return context;
         }
     }

@@ -194,7 +194,12 @@ std::optional<std::string> CQuorinApp::AskSaveFile(const std::string& title, con
 
 void CQuorinApp::ShellOpen(const std::string& path)
 {
-    OpenInShell(path);
+    const auto notOpened = [path] {
+        NotifyUser(Sprintf("The file could not be opened: no program of the desktop took it. It is here:\n%s", path),
+                   MB_ICONEXCLAMATION);
+    };
+    if (!OpenInShell(path, notOpened))
+        notOpened();
 }
 
 std::string CQuorinApp::WriteReport(CQNDoc& document, const std::string& path, std::span<const long> groups,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 class CStrange : public CException
@@ -64,6 +66,31 @@ TEST(ErrorReports, FileExceptionsNameTheirCauseAndFile)
     ASSERT_EQ(boxes.m_boxes.size(), 2u);
     EXPECT_EQ(boxes.m_boxes[0].text, "Error 'Unknown file error 14' while working on file 'a.txt'");
     EXPECT_EQ(boxes.m_boxes[1].text, "Error 'The disk is full.' while working on file 'b.txt'");
+}
+
+TEST(ErrorReports, AFileExceptionSaysWhichFileAndWhatWentWrong)
+{
+    const struct
+    {
+        CFileException exception;
+        const char* text;
+    } cases[] = {
+        {CFileException(CFileException::CauseFromErrno(ENOENT), "/forms/Staff.qnf", ENOENT),
+         "Unknown Exception from object 'CFileException' / '/forms/Staff.qnf: no such file or folder'"},
+        {CFileException(CFileException::CauseFromErrno(EACCES), "/forms/Staff.qnf", EACCES),
+         "Unknown Exception from object 'CFileException' / '/forms/Staff.qnf: permission denied'"},
+        {CFileException(CFileException::CauseFromErrno(ENOSPC), "/forms/Staff.qnf", ENOSPC),
+         "Unknown Exception from object 'CFileException' / '/forms/Staff.qnf: the disk is full'"},
+        {CFileException(CFileException::CauseFromErrno(EROFS), "/forms/Staff.qnf", EROFS),
+         "Unknown Exception from object 'CFileException' / '/forms/Staff.qnf: the file system is read-only'"},
+        {CFileException(CFileException::CauseFromErrno(EXDEV), "/forms/Staff.qnf", EXDEV),
+         "Unknown Exception from object 'CFileException' / '/forms/Staff.qnf: an unspecified error occurred'"},
+        {CFileException(CFileException::HARD_IO, "/home/ann/.config/quorin/secret.key"),
+         "Unknown Exception from object 'CFileException' / '/home/ann/.config/quorin/secret.key: input/output "
+         "error'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportException(c.exception, false), c.text);
 }
 
 TEST(ErrorReports, WithoutAServiceNoticesGoToStandardOutput)

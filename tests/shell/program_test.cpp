@@ -99,6 +99,29 @@ TEST_F(Program, ASecondStartHandsItsFileToTheRunningProgram)
     EXPECT_EQ(after.m_pollSettings.m_nMatchRate, 77) << "the settings went through the program unchanged";
 }
 
+TEST_F(Program, ASecondStartEndsWhileTheRunningProgramShowsABoxForItsFile)
+{
+    {
+        CQuorinApp earlier;
+        ASSERT_TRUE(earlier.SaveSettings());
+        CQuorinDoc form;
+        ASSERT_TRUE(form.OnSaveDocument(m_home / "first.qnf"));
+    }
+    auto first = Start({QString::fromStdString(m_home / "first.qnf")});
+    ASSERT_TRUE(WaitForService());
+
+    // The running program answers a file that is not there with a box, which waits for the operator; every start
+    // after it still only hands its file over, or, without one, brings the program forward, and ends.
+    for (const QStringList& arguments : {QStringList{QString::fromStdString(m_home / "missing.qnf")},
+                                         QStringList{QString::fromStdString(m_home / "first.qnf")}, QStringList{}}) {
+        auto second = Start(arguments);
+        ASSERT_TRUE(second->waitForFinished(WAIT_MS)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(second->exitCode(), 0) << arguments.join(' ').toStdString();
+    }
+    EXPECT_EQ(first->state(), QProcess::Running);
+    Terminate(*first);
+}
+
 TEST_F(Program, AnAutomationStartWithoutABusEnds)
 {
     auto program = std::make_unique<QProcess>();

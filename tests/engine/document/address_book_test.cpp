@@ -1,6 +1,7 @@
 #include "mail/mail_dialogs.h"
 #include "mail/mail_service.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/user_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,8 @@ protected:
         return result;
     }
 
+    // The summary dates the records in the user's format; the neutral one here.
+    CLocaleVariable m_locale{"LC_ALL", "C"};
     CDocumentFixture f;
     CPickingDialogs dialogs;
 };
@@ -89,8 +92,7 @@ TEST_F(AddressBookTest, AddsThePickedAddressesDuplicatesToo)
     ASSERT_EQ(f.boxes.m_boxes.size(), 2u);
     EXPECT_EQ(f.boxes.m_boxes[0].text,
               "1 addresses are too long too import.  Should the 2 good addresses be imported?");
-    EXPECT_EQ(f.boxes.m_boxes[1].text,
-              "2 addresses imported,  1 ignored.  All records are dated 03/04/2026 09:05:06 AM");
+    EXPECT_EQ(f.boxes.m_boxes[1].text, "2 addresses imported,  1 ignored.  All records are dated 03/04/26 09:05:06");
     EXPECT_EQ(Addresses(), (std::vector<std::string>{"carl@example.org", "dora@example.org"}));
 
     f.boxes.Answer(IDYES);

@@ -1,6 +1,8 @@
 #include "foundation/file_utils.h"
 #include "tests/engine/document/document_fixture.h"
 
+#include "tests/support/user_locale.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +49,8 @@ protected:
         return result;
     }
 
+    // The summaries date the records in the user's format; the neutral one here.
+    CLocaleVariable m_locale{"LC_ALL", "C"};
     CDocumentFixture f;
 };
 
@@ -58,7 +62,7 @@ TEST_F(AddressImportTest, TakesTheFirstWordOfEachLineOnce)
     EXPECT_EQ(f.host.m_dialogTitles.back(), "Select file with email addresses");
     ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
     EXPECT_EQ(f.boxes.m_boxes[0].text, "2 addresses imported, 0 duplicates (not imported), 0 ignored.  All records are "
-                                       "dated 03/04/2026 03:16:17 PM");
+                                       "dated 03/04/26 15:16:17");
     EXPECT_EQ(f.boxes.m_boxes[0].helpContext, 32969u);
     const std::vector<Recipient> expected = {{"ann@example.org", ACTION_INITIAL, IMPORT_TIME},
                                              {"bob@example.org", ACTION_INITIAL, IMPORT_TIME}};
@@ -70,7 +74,7 @@ TEST_F(AddressImportTest, TakesTheFirstWordOfEachLineOnce)
     Import("ann@example.org\nBOB@example.org\n");
     ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
     EXPECT_EQ(f.boxes.m_boxes[0].text, "0 addresses imported, 2 duplicates (not imported), 0 ignored.  All records are "
-                                       "dated 03/04/2026 03:17:17 PM");
+                                       "dated 03/04/26 15:17:17");
     EXPECT_EQ(Recipients(), expected);
 }
 
@@ -91,7 +95,7 @@ TEST_F(AddressImportTest, AsksBeforeLeavingOutAddressesThatAreTooLong)
     Import(text);
     ASSERT_EQ(f.boxes.m_boxes.size(), 2u);
     EXPECT_EQ(f.boxes.m_boxes[1].text, "2 addresses imported, 0 duplicates (not imported), 1 ignored.  All records are "
-                                       "dated 03/04/2026 03:16:17 PM");
+                                       "dated 03/04/26 15:16:17");
     EXPECT_EQ(Recipients().size(), 2u);
 }
 

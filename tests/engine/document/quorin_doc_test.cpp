@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -204,6 +205,29 @@ TEST(FormDocument, IsNotLeftLockedWhenItCannotBeSaved)
     EXPECT_FALSE(f.document->m_qnDoc.m_bLocked);
     EXPECT_FALSE(f.boxes.m_boxes.empty());
     EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST(FormDocument, SaysWhichFileCouldNotBeOpenedOrSavedAndWhy)
+{
+    CDocumentFixture f;
+    const struct
+    {
+        const char* why;
+        std::function<bool()> attempt;
+        std::string text;
+    } cases[] = {
+        {"open a missing file", [&] { return f.document->OnOpenDocument(f.home / "Missing.qnf"); },
+         "Unknown Exception from object 'CFileException' / '" + (f.home / "Missing.qnf") + ": no such file or folder'"},
+        {"save into a missing folder", [&] { return f.document->OnSaveDocument(f.home / "gone/Staff.qnf"); },
+         "Unknown Exception from object 'CFileException' / '" + (f.home / "gone/Staff.qnf") +
+             ": no such file or folder'"},
+    };
+    for (const auto& c : cases) {
+        f.boxes.m_boxes.clear();
+        EXPECT_FALSE(c.attempt()) << c.why;
+        ASSERT_EQ(f.boxes.m_boxes.size(), 1u) << c.why;
+        EXPECT_EQ(f.boxes.m_boxes[0].text, c.text) << c.why;
+    }
 }
 
 TEST(FormDocument, LeavesThePreviousFileWholeWhenASaveFails)

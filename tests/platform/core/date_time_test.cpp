@@ -1,6 +1,12 @@
 #include "platform/core/date_time.h"
 
+#include "tests/support/temp_home.h"
+#include "tests/support/user_locale.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 TEST(DateTime, CountsDaysFromTheEpoch)
 {
@@ -18,6 +24,34 @@ TEST(DateTime, FormatsInEnglishWhateverTheLocale)
     EXPECT_EQ(date.Format("%m/%d/%y %I:%M %p"), "02/29/24 01:05 PM");
     EXPECT_EQ(date.Format("%A %B %j %%"), "Thursday February 060 %");
     EXPECT_EQ(CDateTime::Invalid().Format("%Y"), "");
+}
+
+TEST(DateTime, FormatsForTheUserAsTheEnvironmentsLocaleHasIt)
+{
+    CTempHome home;
+    const std::string locales = home / "locales";
+    for (const char* locale : {"de_DE", "en_US"}) {
+        const std::string command =
+            std::string("localedef -c -i ") + locale + " -f UTF-8 " + locales + "/" + locale + ".UTF-8 2>/dev/null";
+        ASSERT_EQ(std::system(("mkdir -p " + locales + " && " + command).c_str()), 0) << locale;
+    }
+    const CLocaleVariable path("LOCPATH", locales);
+    const CDateTime time = CDateTime::FromParts(2026, 3, 4, 15, 16, 17);
+    const struct
+    {
+        const char* locale;
+        const char* text;
+    } cases[] = {
+        {"C", "03/04/26 15:16:17"},
+        {"de_DE.UTF-8", "04.03.2026 15:16:17"},
+        {"en_US.UTF-8", "03/04/2026 03:16:17 PM"},
+        {"xx_XX.UTF-8", "03/04/26 15:16:17"},
+    };
+    for (const auto& c : cases) {
+        const CLocaleVariable locale("LC_ALL", c.locale);
+        EXPECT_EQ(time.FormatForUser(), c.text) << c.locale;
+    }
+    EXPECT_EQ(CDateTime::Invalid().FormatForUser(), "");
 }
 
 TEST(DateTime, AddsSecondsAcrossDaysAndTheEpoch)

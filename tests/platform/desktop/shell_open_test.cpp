@@ -1,11 +1,10 @@
 #include "platform/desktop/shell_open.h"
 
+#include "tests/support/desktop_opener.h"
 #include "tests/support/temp_home.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QObject>
-#include <QUrl>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -13,40 +12,36 @@
 
 namespace {
 
-// Stands in for the desktop: takes what would be opened.
-class COpened : public QObject
-{
-    Q_OBJECT
-public:
-    std::vector<QUrl> m_urls;
-public slots:
-    void Open(const QUrl& url) { m_urls.push_back(url); }
-};
+constexpr int WAIT_MS = 10000;
 
 TEST(ShellOpen, PathsOpenAsFilesAndAddressesAsThemselves)
 {
     CTempHome home;
-    COpened opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "Open");
+    CDesktopOpener opener(home / "bin");
     const std::string path = home / "web form.htm";
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(home.Path().string()));
 
-    EXPECT_TRUE(OpenInShell(path));
-    EXPECT_TRUE(OpenInShell("relative.htm"));
-    EXPECT_TRUE(OpenInShell("https://example.org/forms?id=3"));
-    EXPECT_FALSE(OpenInShell(""));
-
+    int notOpened = 0;
+    EXPECT_TRUE(OpenInShell(path, [&] { ++notOpened; }));
+    EXPECT_TRUE(OpenInShell("relative.htm", [&] { ++notOpened; }));
+    EXPECT_TRUE(OpenInShell("https://example.org/forms?id=3&a=%20", [&] { ++notOpened; }));
+    EXPECT_FALSE(OpenInShell("", [&] { ++notOpened; }));
     QDir::setCurrent(oldCurrent);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    ASSERT_EQ(opened.m_urls.size(), 3u);
-    EXPECT_EQ(opened.m_urls[0], QUrl::fromLocalFile(QString::fromStdString(path)));
-    EXPECT_EQ(opened.m_urls[1], QUrl::fromLocalFile(QString::fromStdString(home / "relative.htm")));
-    EXPECT_EQ(opened.m_urls[2], QUrl(QStringLiteral("https://example.org/forms?id=3")));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opener.Opened().size() == 3; }, WAIT_MS));
+    const std::vector<std::string> expected = {path, home / "relative.htm", "https://example.org/forms?id=3&a=%20"};
+    EXPECT_EQ(opener.Opened(), expected);
+}
+
+TEST(ShellOpen, SaysSoWhenNoProgramTookTheFile)
+{
+    CTempHome home;
+    CDesktopOpener opener(home / "bin", 3);
+    int notOpened = 0;
+    EXPECT_TRUE(OpenInShell(home / "report.htm", [&] { ++notOpened; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notOpened == 1; }, WAIT_MS));
+    EXPECT_EQ(opener.Opened(), std::vector<std::string>{home / "report.htm"});
 }
 
 } // namespace
-
-#include "shell_open_test.moc"

@@ -21,6 +21,7 @@
 #include <QDBusReply>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -215,6 +216,51 @@ TEST(HelpViewer, ShiftF1HelpsWithTheNextClick)
     frame.OnContextHelp();
     QTest::mouseClick(frame.MdiArea()->viewport(), Qt::LeftButton);
     EXPECT_EQ(app.Help().CurrentTopic().toStdString(), "main_window.md");
+}
+
+// Plays the user in front of each message box: presses F1, notes the help topic then shown, and answers the box.
+class CF1User
+{
+public:
+    explicit CF1User(CQuorinApp& app) : m_app(app)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
+        m_poll.start(10);
+    }
+
+    std::vector<std::string> m_topics;
+
+private:
+    void Poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->buttons().isEmpty())
+            return;
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_F1);
+        // The help opens in a viewer of the box, which would block the program's own.
+        const QList<QWidget*> viewers = box->findChildren<QWidget*>("help");
+        const auto* viewer = viewers.size() == 1 ? dynamic_cast<const CHelpViewer*>(viewers[0]) : nullptr;
+        m_topics.push_back(viewer ? viewer->CurrentTopic().toStdString() : "no help");
+        box->buttons().front()->click();
+    }
+
+    CQuorinApp& m_app;
+    QTimer m_poll;
+};
+
+TEST(HelpViewer, F1InAMessageBoxShowsTheBoxsOwnTopic)
+{
+    CTempHome home;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(home / "config"));
+    CQuorinApp app;
+    CF1User user(app);
+    // A first start: its box comes up before the main window exists.
+    ASSERT_TRUE(app.InitInstance({}));
+    // With the main window up, a box with a help context of its own, and one without.
+    NotifyUser("Lock the form?", MB_YESNO | MB_ICONQUESTION, 32931);
+    NotifyUser("Done.", MB_OK, 0);
+    EXPECT_EQ(user.m_topics, (std::vector<std::string>{"first_start.md", "lock.md", "main_window.md"}));
+    app.ExitInstance();
 }
 
 // A document object as an automation client sees it.

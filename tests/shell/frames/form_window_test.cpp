@@ -12,6 +12,7 @@
 #include "shell/frames/navigation.h"
 #include "shell/frames/qn_pane.h"
 #include "shell/settings/prefs_sheet.h"
+#include "tests/support/desktop_opener.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
@@ -23,7 +24,6 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -33,23 +33,12 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 namespace {
-
-// Stands in for the desktop: takes what would be opened.
-class COpened : public QObject
-{
-    Q_OBJECT
-public:
-    std::vector<QUrl> m_urls;
-public slots:
-    void Open(const QUrl& url) { m_urls.push_back(url); }
-};
 
 class FormWindow : public ::testing::Test
 {
@@ -158,8 +147,7 @@ TEST_F(FormWindow, SettingsOpensTheDocumentsSheetAndReportsTheReport)
     EXPECT_TRUE(document.IsModified());
     EXPECT_EQ(window.CurrentPane(), pane) << "the settings leave the pane as it was";
 
-    COpened opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    CDesktopOpener watching(m_home / "watching");
     // A location that came with someone's form file is refused unless it names a web page.
     const std::string dotFile = m_home / ".profile";
     std::ofstream(dotFile) << "umask 022\n";
@@ -169,14 +157,27 @@ TEST_F(FormWindow, SettingsOpensTheDocumentsSheetAndReportsTheReport)
     EXPECT_EQ(m_boxes.m_boxes[0].text, "The Local Report Location '" + dotFile +
                                            "' must name a file ending in .htm or .html.  Check WEB settings.");
     EXPECT_EQ(FileText(dotFile), "umask 022\n");
-    EXPECT_TRUE(opened.m_urls.empty());
+    EXPECT_TRUE(watching.Opened().empty());
+    m_boxes.m_boxes.clear();
 
     document.m_qnDoc.m_prefs.m_localReportLocation = m_home / "report.htm";
+    {
+        CDesktopOpener opener(m_home / "bin");
+        ClickItem(window, PANE_REPORTS);
+        EXPECT_TRUE(std::filesystem::exists(m_home / "report.htm"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !opener.Opened().empty(); }, 10000));
+        EXPECT_EQ(opener.Opened(), std::vector<std::string>{m_home / "report.htm"});
+    }
+
+    // A desktop on which no program takes the report: the user learns where it is.
+    CDesktopOpener refusing(m_home / "refusing", 4);
+    m_boxes.m_boxes.clear();
     ClickItem(window, PANE_REPORTS);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    EXPECT_TRUE(std::filesystem::exists(m_home / "report.htm"));
-    ASSERT_EQ(opened.m_urls.size(), 1u);
-    EXPECT_EQ(opened.m_urls[0], QUrl::fromLocalFile(QString::fromStdString(m_home / "report.htm")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.m_boxes.empty(); }, 10000));
+    EXPECT_EQ(m_boxes.m_boxes[0].text,
+              "The file could not be opened: no program of the desktop took it. It is here:\n" +
+                  (m_home / "report.htm"));
+    EXPECT_EQ(m_boxes.m_boxes[0].type, MB_ICONEXCLAMATION);
 }
 
 TEST_F(FormWindow, SaveAsCloseAndOpenAgain)
@@ -348,11 +349,20 @@ TEST_F(FormWindow, NavigationItemsHaveIconsAHoverFrameAndTheirOwnHelp)
                 {PANE_DATA, 0x200BA},
                 {PANE_SETTINGS, 0x18004},
                 {PANE_REPORTS, 0x18008}};
+    // Shift+F1, then a click on the item: its topic, and the click switches nothing.
     for (const auto& h : help) {
-        EXPECT_EQ(list.HelpContextAt(list.viewport()->mapTo(&list, centre(h.item))), h.context) << h.item;
-        ASSERT_TRUE(CHelpViewer::TopicOf(h.context)) << h.item;
+        const std::optional<QString> topic = CHelpViewer::TopicOf(h.context);
+        ASSERT_TRUE(topic) << h.item;
+        m_app.Help().ShowContents();
+        m_frame.OnContextHelp();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre(h.item));
+        EXPECT_EQ(m_app.Help().CurrentTopic().toStdString(), topic->toStdString()) << h.item;
+        EXPECT_EQ(window.CurrentPane(), pane) << h.item;
     }
-    EXPECT_EQ(list.HelpContextAt(list.viewport()->mapTo(&list, QPoint(2, last.bottom() + 4))), 0u);
+    // Between items the list's own help, that of the form window.
+    m_frame.OnContextHelp();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(2, last.bottom() + 4));
+    EXPECT_EQ(m_app.Help().CurrentTopic().toStdString(), "form_window.md");
 }
 
 TEST_F(FormWindow, SendMailsTheFormFileAsItStandsAndLeavesTheDocumentAlone)
@@ -416,5 +426,3 @@ TEST_F(FormWindow, SendMailsTheFormFileAsItStandsAndLeavesTheDocumentAlone)
 }
 
 } // namespace
-
-#include "form_window_test.moc"

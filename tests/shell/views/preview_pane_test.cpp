@@ -12,13 +12,13 @@
 #include "shell/views/email_preview.h"
 #include "shell/views/web_form_preview.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/desktop_opener.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,20 +28,10 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 
 namespace {
 
 // Stands in for the desktop: takes what would be opened.
-class CDesktop : public QObject
-{
-    Q_OBJECT
-public:
-    std::vector<QUrl> m_urls;
-public slots:
-    void Open(const QUrl& url) { m_urls.push_back(url); }
-};
-
 class PreviewPane : public ::testing::Test
 {
 protected:
@@ -247,17 +237,15 @@ TEST_F(PreviewPane, ShowsTheWebFormAndRemovesItsFileWithTheView)
     EXPECT_TRUE(shown.contains("[ Submit ]"));
     EXPECT_FALSE(shown.contains("QNCMD")) << "hidden fields stay hidden";
 
-    CDesktop desktop;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
+    CDesktopOpener opener(m_home / "bin");
     QPushButton* open = nullptr;
     for (QPushButton* button : window->findChildren<QPushButton*>())
         if (button->text() == "&Open in Browser")
             open = button;
     ASSERT_NE(open, nullptr);
     QTest::mouseClick(open, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(desktop.m_urls.size(), 1u);
-    EXPECT_EQ(desktop.m_urls[0], QUrl::fromLocalFile(QString::fromStdString(path)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opener.Opened().empty(); }, 10000));
+    EXPECT_EQ(opener.Opened(), std::vector<std::string>{path});
 
     m_document->SwitchPane(PANE_EDIT);
     EXPECT_FALSE(FileExists(path));
@@ -300,8 +288,6 @@ TEST_F(PreviewPane, TheRenderedWebFormDrawsEachControl)
 }
 
 } // namespace
-
-#include "preview_pane_test.moc"
 
 TEST_F(PreviewPane, FindSelectsTheNextPlaceAndGoesRoundToTheTopOnce)
 {
