@@ -77,9 +77,10 @@ TEST(ExampleForm, IsTheFormThatItsToolMakes)
     for (const CQNTarget* target : form.m_targets) {
         std::string error;
         EXPECT_TRUE(target->Validate(error)) << target->GetName() << ": " << error;
-        if (target->GetType() == TARGET_RESPONSE)
+        if (target->GetType() == TARGET_RESPONSE) {
             EXPECT_EQ(form.m_messageText.substr(static_cast<std::size_t>(target->m_textPos) - 2, 4), "[  ]")
                 << target->GetName() << " stands between brackets";
+        }
     }
 }
 

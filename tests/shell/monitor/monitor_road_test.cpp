@@ -214,7 +214,8 @@ TEST_F(MonitorRoad, AStrangerTakesNoRowAndNoReplyStartsALoop)
               (std::vector<std::string>{
                   "0||Started|||-1", "2|STAFF|Received: Initial|eve@example.net|Not the recipient bob@example.org|97",
                   "2|STAFF|Received: Initial|survey@example.org||97", "2|STAFF|Received: Initial|ann@example.org||97",
-                  "1|STAFF|Sent Verification|ann@example.org||-1", "1|STAFF|Sent Verification|bob@example.org||-1"}));
+                  "1|STAFF|Sent Verification|ann@example.org||-1", "1|STAFF|Sent Verification|bob@example.org||-1",
+                  "4|STAFF|Not Sent Verification|survey@example.org|Bad Address|-1"}));
 
     // Ann's mail program answers every message by itself from now on, quoting it.
     std::size_t answered = m_smtp.Received().size();
