@@ -6,6 +6,7 @@
 #include "foundation/dao_records.h"
 #include "foundation/dao_schema.h"
 #include "foundation/errors.h"
+#include "platform/database/dao_recordset.h"
 #include "platform/database/dao_table_def.h"
 
 #include <vector>
@@ -121,8 +122,9 @@ std::vector<DaoFieldDef> DataDefinitions(const CFormInfo& form)
     DaoFieldDef field{};
     while (form.GetNextField(cursor, nullptr, &field)) {
         bool seen = false;
+        // Names are compared as the database resolves them, so " e_Name" shares the column e_Name.
         for (auto it = fields.rbegin(); it != fields.rend() && !seen; ++it)
-            seen = EqualNoCase(it->m_name, field.m_name);
+            seen = EqualNoCase(ResolvedFieldName(it->m_name), ResolvedFieldName(field.m_name));
         if (!seen)
             fields.push_back(field);
     }
