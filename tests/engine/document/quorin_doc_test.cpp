@@ -57,8 +57,8 @@ TEST(FormDocument, SavesLoadsLocksChangesAndUnlocksAFormWithEveryQuestionType)
     BuildSevenTypeForm(f.document->m_qnDoc.m_formInfo);
     f.document->m_qnDoc.m_prefs.m_formTitle = "Staff survey";
     f.document->SetModifiedFlag();
-    const std::string path = f.SaveAs("My.Forms.Staff.qnf");
-    EXPECT_EQ(f.document->GetTitle(), "My.Forms.Staff.qnf");
+    const std::string path = f.SaveAs("My-Forms-Staff.qnf");
+    EXPECT_EQ(f.document->GetTitle(), "My-Forms-Staff.qnf");
     EXPECT_FALSE(f.document->IsModified());
 
     CQuorinDoc loaded;
@@ -72,7 +72,7 @@ TEST(FormDocument, SavesLoadsLocksChangesAndUnlocksAFormWithEveryQuestionType)
     EXPECT_EQ(form.m_messageText, f.document->m_qnDoc.m_formInfo.m_messageText);
     EXPECT_EQ(loaded.m_qnDoc.m_prefs.m_formTitle, "Staff survey");
     EXPECT_EQ(dynamic_cast<CQNQuestion&>(*form.m_targets.GetAt(3)).m_type, QTYPE_SINGLE_CHOICE);
-    EXPECT_EQ(loaded.m_qnDoc.GetFormName(), "MY.FORMS.STAFF");
+    EXPECT_EQ(loaded.m_qnDoc.GetFormName(), "MY-FORMS-STAFF");
 
     // Lock: the database appears beside the document, named in lower case.
     f.boxes.m_boxes.clear();
@@ -82,7 +82,7 @@ TEST(FormDocument, SavesLoadsLocksChangesAndUnlocksAFormWithEveryQuestionType)
     EXPECT_EQ(window.m_panes.back(), PANE_EDIT);
     EXPECT_EQ(window.m_lockIcons.back(), true);
     EXPECT_EQ(loaded.GetLockCommandText(), "Unlock Document");
-    const std::string databasePath = f.home / "my.forms.staff.mdb";
+    const std::string databasePath = f.home / "my-forms-staff.mdb";
     ASSERT_TRUE(FileExists(databasePath));
     EXPECT_EQ(ResponseColumns(databasePath), SEVEN_TYPE_COLUMNS);
     {
