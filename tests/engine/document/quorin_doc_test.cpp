@@ -241,8 +241,7 @@ TEST(FormDocument, RefusesToLockAFormWhoseNameItsReplyKeysCannotCarry)
         if (c.message)
             EXPECT_EQ(f.boxes.m_boxes[0].text, c.message);
         else
-            EXPECT_NE(f.boxes.m_boxes[0].text.find("holds a '.', which its reply keys cannot carry"),
-                      std::string::npos)
+            EXPECT_NE(f.boxes.m_boxes[0].text.find("holds a '.', which its reply keys cannot carry"), std::string::npos)
                 << f.boxes.m_boxes[0].text;
     }
 
