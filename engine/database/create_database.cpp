@@ -1,4 +1,6 @@
-// Building a form's database from the form: CQNDoc::CreateDatabase.
+// Building a form's database from the form: CQNDoc::CreateDatabase. A rebuild is one transaction, and the
+// answers of a column whose type or size the form changed are converted for the new column first; when one
+// cannot be, nothing is changed.
 
 #include "engine/database/data_schema.h"
 #include "engine/database/report_sets.h"
@@ -6,13 +8,23 @@
 #include "foundation/dao_records.h"
 #include "foundation/dao_schema.h"
 #include "foundation/errors.h"
+#include "foundation/variant_text.h"
+#include "platform/core/format.h"
+#include "platform/database/dao_recordset.h"
 #include "platform/database/dao_table_def.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
 
 constexpr unsigned LOCK_HELP = 32931;
+// The largest amount a currency column holds, in whole units.
+constexpr double MAX_CURRENCY = 922337203685477.0;
 
 // A database with answers in it is only rebuilt when the operator agrees.
 bool MayRebuild(CDaoDatabase& database)
@@ -121,8 +133,9 @@ std::vector<DaoFieldDef> DataDefinitions(const CFormInfo& form)
     DaoFieldDef field{};
     while (form.GetNextField(cursor, nullptr, &field)) {
         bool seen = false;
+        // Names are compared as the database resolves them, so " e_Name" shares the column e_Name.
         for (auto it = fields.rbegin(); it != fields.rend() && !seen; ++it)
-            seen = EqualNoCase(it->m_name, field.m_name);
+            seen = EqualNoCase(ResolvedFieldName(it->m_name), ResolvedFieldName(field.m_name));
         if (!seen)
             fields.push_back(field);
     }
@@ -130,17 +143,323 @@ std::vector<DaoFieldDef> DataDefinitions(const CFormInfo& form)
     return fields;
 }
 
+std::int32_t TextSize(std::int32_t size)
+{
+    return size > 0 ? size : DAO_DEFAULT_TEXT_SIZE;
+}
+
+bool IsWholeNumber(const CVariant& value)
+{
+    return value.Holds<std::int16_t>() || value.Holds<std::int32_t>();
+}
+
+std::optional<double> NumberOf(const CVariant& value)
+{
+    if (value.Holds<bool>())
+        return value.Get<bool>() ? -1.0 : 0.0;
+    if (value.Holds<std::int16_t>())
+        return value.Get<std::int16_t>();
+    if (value.Holds<std::int32_t>())
+        return value.Get<std::int32_t>();
+    if (value.Holds<float>())
+        return value.Get<float>();
+    if (value.Holds<double>())
+        return value.Get<double>();
+    if (value.Holds<CCurrency>())
+        return value.Get<CCurrency>().ToDouble();
+    return std::nullopt;
+}
+
+// A text that is a number and nothing else, blanks around it aside.
+std::optional<double> NumberInText(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+bool IsBlankText(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// A stored value as a text that reads back as the same value.
+std::string ValueAsText(const CVariant& value)
+{
+    if (value.Holds<std::string>())
+        return value.Get<std::string>();
+    if (value.Holds<bool>())
+        return value.Get<bool>() ? "Yes" : "No";
+    if (IsWholeNumber(value))
+        return Sprintf("%ld", static_cast<long>(*NumberOf(value)));
+    if (value.Holds<CCurrency>()) {
+        const std::int64_t ticks = value.Get<CCurrency>().ticks;
+        std::string text =
+            Sprintf("%s%lld.%04lld", ticks < 0 ? "-" : "", static_cast<long long>(std::llabs(ticks / CCurrency::SCALE)),
+                    static_cast<long long>(std::llabs(ticks % CCurrency::SCALE)));
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+        return text;
+    }
+    const double number = *NumberOf(value);
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    return error == std::errc() ? std::string(buffer, end) : Sprintf("%g", number);
+}
+
+// The value as a column of the new type holds it: Null for a blank text in a column that holds no text, and
+// nothing when the value cannot be such a value.
+std::optional<CVariant> ConvertToColumn(const CVariant& value, const DaoFieldDef& column)
+{
+    if (column.m_type == DAO_TEXT || column.m_type == DAO_MEMO) {
+        std::string text = ValueAsText(value);
+        if (column.m_type == DAO_TEXT && static_cast<std::int64_t>(text.size()) > TextSize(column.m_size))
+            return std::nullopt;
+        return CVariant(std::move(text));
+    }
+    std::optional<double> number = NumberOf(value);
+    if (value.Holds<std::string>()) {
+        const std::string& text = value.Get<std::string>();
+        if (IsBlankText(text))
+            return CVariant::MakeNull();
+        number = NumberInText(text);
+        if (!number && column.m_type == DAO_BOOLEAN) {
+            for (const char* yes : {"yes", "y", "true", "x"}) {
+                if (EqualNoCase(text, yes))
+                    number = -1;
+            }
+            for (const char* no : {"no", "n", "false"}) {
+                if (EqualNoCase(text, no))
+                    number = 0;
+            }
+        }
+    }
+    if (!number)
+        return std::nullopt;
+    switch (column.m_type) {
+    case DAO_BOOLEAN:
+        return CVariant(*number != 0);
+    case DAO_LONG: {
+        // A number becoming a whole number rounds to the nearest.
+        const double rounded = std::round(*number);
+        if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+        return CVariant(static_cast<std::int32_t>(rounded));
+    }
+    case DAO_CURRENCY:
+        if (std::fabs(*number) > MAX_CURRENCY)
+            return std::nullopt;
+        return CVariant(*number);
+    case DAO_DOUBLE:
+        return CVariant(*number);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The stored answers of one response column that the form now types or sizes differently, as the new column
+// holds them.
+struct ConvertedColumn
+{
+    std::string name;
+    std::vector<std::pair<long, CVariant>> values;
+};
+
+struct ConversionPlan
+{
+    std::vector<ConvertedColumn> columns;
+    // Why a stored answer cannot follow the form; empty when all can.
+    std::string error;
+};
+
+const CQNResponse* ResponseOfColumn(const CFormInfo& form, std::string_view column)
+{
+    CQNResponse* response = nullptr;
+    while (NextResponse(response, form.FirstTarget())) {
+        if (response->m_question && EqualNoCase(ResolvedFieldName(response->GetName()), ResolvedFieldName(column)))
+            return response;
+    }
+    return nullptr;
+}
+
+std::string Excerpt(const CVariant& value)
+{
+    std::string text = ValueAsText(value);
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
+    return text;
+}
+
+// Reads the answers of every response column whose type or text size the form changed and converts them; the
+// first answer that cannot be converted stops the plan with a message that names its question.
+ConversionPlan PlanConversions(CDaoDatabase& database, const CFormInfo& form, const std::vector<DaoFieldDef>& fields)
+{
+    ConversionPlan plan;
+    CDaoTableDef old(&database);
+    if (!DaoOpenTableDef(old, "Data", false))
+        return plan;
+    for (std::size_t i = DATA_FIXED_COLUMNS; i < fields.size() && fields[i].m_name[0] != '\0'; ++i) {
+        const DaoFieldDef& column = fields[i];
+        if (!DaoFieldExists(old, column.m_name))
+            continue;
+        const CDaoFieldInfo before = old.GetFieldInfo(std::string_view(column.m_name));
+        const bool retyped = before.m_nType != column.m_type;
+        const bool shorter = column.m_type == DAO_TEXT &&
+                             (before.m_nType == DAO_MEMO || TextSize(column.m_size) < TextSize(before.m_lSize));
+        if (!retyped && !shorter)
+            continue;
+        const CQNResponse* response = ResponseOfColumn(form, column.m_name);
+        const long questionNumber = response ? response->m_question->m_number + 1 : 0;
+        const std::string typeName = response ? response->m_question->GetTypeName() : std::string();
+
+        ConvertedColumn converted{column.m_name, {}};
+        std::size_t longest = 0;
+        long longestId = 0;
+        CDaoRecordset rows(&database);
+        rows.Open(DAO_OPEN_DYNASET, "SELECT [e_Id], [" + std::string(column.m_name) + "] FROM [Data]");
+        for (; !rows.IsEOF(); rows.MoveNext()) {
+            const CVariant value = rows.GetFieldValue(1);
+            if (value.IsNull() || value.IsEmpty())
+                continue;
+            const long id = VariantToLong(rows.GetFieldValue(0)).value_or(0);
+            if (column.m_type == DAO_TEXT && ValueAsText(value).size() > longest) {
+                longest = ValueAsText(value).size();
+                longestId = id;
+            }
+            std::optional<CVariant> result = ConvertToColumn(value, column);
+            if (!result && column.m_type != DAO_TEXT) {
+                plan.error = Sprintf("The answer '%s' of record %ld to question %ld (column '%s') cannot be stored "
+                                     "as a %s answer. Give the question its former type, or change or clear that "
+                                     "answer, and lock again; the document will not be locked.",
+                                     Excerpt(value), id, questionNumber, column.m_name, typeName);
+                return plan;
+            }
+            if (result && retyped)
+                converted.values.emplace_back(id, std::move(*result));
+        }
+        if (column.m_type == DAO_TEXT && static_cast<std::int64_t>(longest) > TextSize(column.m_size)) {
+            plan.error = Sprintf("Question %ld (column '%s') now takes %ld characters, but record %ld holds an answer "
+                                 "of %ld. Make the question at least %ld characters long, or shorten the longer "
+                                 "answers, and lock again; the document will not be locked.",
+                                 questionNumber, column.m_name, static_cast<long>(TextSize(column.m_size)), longestId,
+                                 static_cast<long>(longest), static_cast<long>(longest));
+            return plan;
+        }
+        if (retyped)
+            plan.columns.push_back(std::move(converted));
+    }
+    return plan;
+}
+
+// Writes the converted answers into the rebuilt Data table, row by row.
+bool WriteConversions(CDaoDatabase& database, const ConversionPlan& plan)
+{
+    if (plan.columns.empty())
+        return true;
+    try {
+        CDaoRecordset rows(&database);
+        rows.Open(DAO_OPEN_TABLE, "Data");
+        rows.SetCurrentIndex("e_Id");
+        for (const ConvertedColumn& column : plan.columns) {
+            for (const auto& [id, value] : column.values) {
+                if (!rows.Seek("=", CVariant(static_cast<std::int32_t>(id))))
+                    continue;
+                rows.Edit();
+                rows.SetFieldValue(column.name, value);
+                rows.Update();
+            }
+        }
+        return true;
+    } catch (const CException& e) {
+        ReportException(e, true, "Converting the stored answers");
+        return false;
+    }
+}
+
+// The whole rebuild is one transaction: a step that fails leaves every table as it was.
+class CRebuild
+{
+public:
+    explicit CRebuild(CDaoDatabase& database) : m_database(database) { m_database.BeginTrans(); }
+    ~CRebuild()
+    {
+        if (m_open) {
+            try {
+                m_database.Rollback();
+            } catch (const CException&) {
+            }
+        }
+    }
+    CRebuild(const CRebuild&) = delete;
+    CRebuild& operator=(const CRebuild&) = delete;
+
+    bool Commit()
+    {
+        try {
+            m_database.CommitTrans();
+            m_open = false;
+            return true;
+        } catch (const CException& e) {
+            ReportException(e, true);
+            return false;
+        }
+    }
+
+private:
+    CDaoDatabase& m_database;
+    bool m_open = true;
+};
+
+bool Rebuild(CDaoDatabase& database, const CFormInfo& form, const std::vector<DaoFieldDef>& fields,
+             const ConversionPlan* plan)
+{
+    std::optional<CRebuild> rebuild;
+    try {
+        rebuild.emplace(database);
+    } catch (const CException& e) {
+        ReportException(e, true);
+        return false;
+    }
+    if (!PrepareGroups(database) || !DescribeForm(database, form) ||
+        !DaoRestructureTable(database, "Data", fields.data(), DATA_INDEXES))
+        return false;
+    if (plan && !WriteConversions(database, *plan))
+        return false;
+    return rebuild->Commit();
+}
+
 } // namespace
 
 bool CQNDoc::CreateDatabase(const std::string& path)
 {
     CDaoDatabase database;
-    if (DaoOpenDatabase(database, path, false) && !MayRebuild(database))
-        return false;
+    const std::vector<DaoFieldDef> fields = DataDefinitions(m_formInfo);
+    if (DaoOpenDatabase(database, path, false)) {
+        ConversionPlan plan;
+        try {
+            plan = PlanConversions(database, m_formInfo, fields);
+        } catch (const CException& e) {
+            ReportException(e, true, "Reading the stored answers");
+            return false;
+        }
+        if (!plan.error.empty()) {
+            ReportError(plan.error);
+            return false;
+        }
+        if (!MayRebuild(database))
+            return false;
+        return Rebuild(database, m_formInfo, fields, &plan);
+    }
     if (!OpenOrCreate(database, path))
         return false;
-    if (!PrepareGroups(database) || !DescribeForm(database, m_formInfo))
-        return false;
-    const std::vector<DaoFieldDef> fields = DataDefinitions(m_formInfo);
-    return DaoRestructureTable(database, "Data", fields.data(), DATA_INDEXES);
+    return Rebuild(database, m_formInfo, fields, nullptr);
 }

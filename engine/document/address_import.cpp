@@ -9,6 +9,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/format.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -76,13 +77,19 @@ std::vector<std::string> SplitLines(const std::vector<std::uint8_t>& bytes)
     return lines;
 }
 
-// The address runs from the line's start to its first blank, control character or byte from 0x80 on.
+// The address runs from the line's start to its first blank or control character.
 std::string AddressOf(const std::string& line)
 {
     std::size_t end = 0;
-    while (end < line.size() && static_cast<signed char>(line[end]) >= '!')
+    while (end < line.size() && static_cast<unsigned char>(line[end]) >= '!')
         ++end;
     return line.substr(0, end);
+}
+
+// A mail address is written in ASCII; one with other letters would be stored cut short or not at all.
+bool IsAsciiAddress(std::string_view address)
+{
+    return std::all_of(address.begin(), address.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The transaction of one import: whatever ends the import before the commit takes all its rows back.
@@ -142,6 +149,8 @@ struct ImportCounts
     long imported = 0;
     long duplicates = 0;
     long tooLong = 0;
+    // Lines whose address holds a byte from 0x80 on.
+    long unreadable = 0;
 };
 
 // Adds one initial request; false when the address does not fit its column.
@@ -222,7 +231,9 @@ void CQuorinDoc::OnImportTextFile()
                 const std::string address = AddressOf(line);
                 if (address.empty())
                     continue;
-                if (records.Seek("=", CVariant(address)))
+                if (!IsAsciiAddress(address))
+                    ++counts.unreadable;
+                else if (records.Seek("=", CVariant(address)))
                     ++counts.duplicates;
                 else if (AddRecipient(records, address, importTime))
                     ++counts.imported;
@@ -238,7 +249,8 @@ void CQuorinDoc::OnImportTextFile()
         return;
     }
     NotifyUser(Sprintf("%ld addresses imported, %ld duplicates (not imported), %ld ignored.  All records are dated %s",
-                       counts.imported, counts.duplicates, counts.tooLong, LocalDateTime(importTime)),
+                       counts.imported, counts.duplicates, counts.tooLong + counts.unreadable,
+                       LocalDateTime(importTime)),
                MB_ICONINFORMATION | MB_HELP, COMMAND_IMPORT_TEXT_FILE);
 }
 

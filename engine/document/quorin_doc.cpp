@@ -1,5 +1,6 @@
 #include "engine/document/quorin_doc.h"
 
+#include "engine/database/data_schema.h"
 #include "engine/document/engine_host.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
@@ -28,11 +29,49 @@ constexpr const char* UNTITLED = "Untitled";
 // The Questions and Responses tables hold a column name in a Text field of this size.
 constexpr std::size_t MAX_COLUMN_NAME = 32;
 
+// The fixed column of Data, as the database resolves names, that one of the question's columns would write
+// into, when that column is the recipient's address or bookkeeping; empty otherwise. A name of the
+// respondent's own columns (e_Name, e_Subject, e_Misc, e_User) may share that column.
+std::string KeptFixedColumn(const CQNQuestion& question)
+{
+    for (const CQNTarget* target = question.m_next; target && target->GetType() == TARGET_RESPONSE;
+         target = target->m_next) {
+        const std::string name = target->GetName();
+        const DataFieldDef* fixed = FindFixedDataField(name);
+        if (fixed && (IsBookkeepingColumn(name) || EqualNoCase(fixed->field.m_name, "e_Addr")))
+            return fixed->field.m_name;
+    }
+    return {};
+}
+
 bool IsForbiddenInName(unsigned char c)
 {
     // These could end a bracketed name or a quoted literal in a query, or begin markup in a page.
     constexpr std::string_view FORBIDDEN = "[]'\"<>&`";
     return c < 0x20 || c == 0x7F || FORBIDDEN.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Why a reply key could not carry the form's name, or nothing when it can. A key's fields are divided by '.',
+// and its reader drops blanks at the end of the name: "STAFF.2026" or "STAFF " would give keys that read back
+// as good keys of the form STAFF.
+std::string FormNameError(const std::string& formName, const std::string& path)
+{
+    const bool dotted = formName.find('.') != std::string::npos;
+    const bool trailingBlank = !formName.empty() && (formName.back() == ' ' || formName.back() == '\t');
+    if (!dotted && !trailingBlank)
+        return {};
+    const std::size_t slash = path.rfind('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t extension = file.rfind('.');
+    std::string stem = file.substr(0, extension);
+    std::replace(stem.begin(), stem.end(), '.', '-');
+    while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t'))
+        stem.pop_back();
+    const std::string suggested = stem + (extension == std::string::npos ? std::string() : file.substr(extension));
+    return Sprintf("The form name '%s' %s, which its reply keys cannot carry. Save the form under a file name "
+                   "%s (Save As..., for example '%s') and lock that, the document will not be locked.",
+                   formName, dotted ? "holds a '.'" : "ends in a blank",
+                   dotted ? "whose title has no '.'" : "whose title does not end in a blank", suggested);
 }
 
 void AppendInt32(ByteArray& bytes, std::int32_t value)
@@ -291,6 +330,11 @@ bool CQuorinDoc::CheckColumnNames()
             error = Sprintf("The column name '%s' of question %ld holds a character that is not allowed (brackets, "
                             "quotes, <, >, & or a control character), the document will not be locked.",
                             name, number);
+        } else if (const std::string fixed = KeptFixedColumn(*question); !fixed.empty()) {
+            error = Sprintf("The column name '%s' of question %ld is the name of the column %s, which holds the "
+                            "recipient's address or the record's bookkeeping: give the question another column "
+                            "name, the document will not be locked.",
+                            name, number, fixed);
         } else {
             std::size_t longest = name.size();
             for (CQNTarget* target = question->m_next; target && target->GetType() == TARGET_RESPONSE;
@@ -317,12 +361,11 @@ bool CQuorinDoc::Lock()
     if (!CheckColumnNames())
         return false;
     const std::string path = m_qnDoc.GetCompanionPath(PATH_DATABASE);
-    std::string error;
-    if (path.empty())
-        error = "You must first save the document before creating a database.";
-    else if (!m_qnDoc.CloseDatabase())
+    std::string error = path.empty() ? std::string("You must first save the document before creating a database.")
+                                     : FormNameError(m_qnDoc.GetFormName(), m_pathName);
+    if (error.empty() && !m_qnDoc.CloseDatabase())
         error = "Unable to close current database, the document will not be locked.";
-    else if (!m_qnDoc.CreateDatabase(path))
+    else if (error.empty() && !m_qnDoc.CreateDatabase(path))
         error = "Unable to create database, the document will not be locked.";
     if (!error.empty()) {
         m_qnDoc.ReportError(error);

@@ -3,6 +3,8 @@
 #include "foundation/errors.h"
 #include "platform/core/format.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <locale>
 #include <optional>
@@ -45,6 +47,24 @@ std::optional<double> AsNumber(const CVariant& value)
     return std::nullopt;
 }
 
+// The number with at least the question's decimals, and as many more as it takes to read back as the same
+// number: a respondent who confirms 12.25 unchanged must not send back 12.2.
+std::string FormatFloat(double number, std::int32_t decimals)
+{
+    if (!std::isfinite(number))
+        return Sprintf(Sprintf("%c1.%ldf", '%', decimals), number);
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    if (error != std::errc())
+        return Sprintf(Sprintf("%c1.%ldf", '%', decimals), number);
+    std::string text(buffer, end);
+    const std::size_t point = text.find('.');
+    const std::size_t shown = point == std::string::npos ? 0 : text.size() - point - 1;
+    if (shown < static_cast<std::size_t>(decimals))
+        text += (point == std::string::npos ? "." : "") + std::string(static_cast<std::size_t>(decimals) - shown, '0');
+    return text;
+}
+
 std::optional<CCurrency> AsCurrency(const CVariant& value)
 {
     if (value.Holds<CCurrency>())
@@ -64,14 +84,10 @@ std::optional<std::string> AsText(const CVariant& value)
 }
 
 // Amounts are shown as the user's locale writes numbers: its decimal separator, no grouping, and only the
-// fraction digits that are not 0.
+// fraction digits that are not 0. Every amount of a column is written whole, so it reads back as it was.
 std::string FormatCurrency(CCurrency amount)
 {
-    char separator = '.';
-    try {
-        separator = std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
-    } catch (const std::exception&) {
-    }
+    const char separator = UserDecimalSeparator();
     const bool negative = amount.ticks < 0;
     // Whole units and fraction separately, so that the most negative amount does not overflow.
     const std::int64_t units = amount.ticks / CCurrency::SCALE;
@@ -118,7 +134,7 @@ Shown ShowValue(const CQNQuestion& question, std::int32_t responseNumber, const 
         const std::optional<double> number = AsNumber(value);
         if (!number)
             return badType;
-        return {Sprintf(Sprintf("%c1.%ldf", '%', question.GetDecimals()), *number), {}};
+        return {FormatFloat(*number, question.GetDecimals()), {}};
     }
     case QTYPE_CURRENCY: {
         const std::optional<CCurrency> amount = AsCurrency(value);
@@ -139,6 +155,15 @@ Shown ShowValue(const CQNQuestion& question, std::int32_t responseNumber, const 
 }
 
 } // namespace
+
+char UserDecimalSeparator()
+{
+    try {
+        return std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
+    } catch (const std::exception&) {
+        return '.';
+    }
+}
 
 bool CQNResponse::FormatFieldValue(FieldValueSource* record, std::string& result, bool warn) const
 {

@@ -93,6 +93,10 @@ struct CFieldDesc
 // Names of columns, and labels, compare ignoring the case of ASCII letters, as the database does.
 bool EqualNoCase(std::string_view a, std::string_view b);
 
+// The decimal separator of the user's locale (the environment's, not the process's), with which amounts are
+// shown; the readers of answers take it as well as '.'.
+char UserDecimalSeparator();
+
 class CQNTarget : public CObject
 {
 public:

@@ -71,10 +71,25 @@ CParsedValue YesNo(std::string_view text)
     return {};
 }
 
+// Amounts are shown with the user's decimal separator, so a reply carries that one or the '.' that a
+// respondent typed.
+bool IsDecimalPoint(char c, char separator)
+{
+    return c == '.' || c == separator;
+}
+
+// The user's separator when it is one that an amount can carry beside its digits and signs.
+char AmountSeparator()
+{
+    const char separator = UserDecimalSeparator();
+    return separator == '\0' || IsDigit(separator) || separator == '-' || separator == '$' ? '.' : separator;
+}
+
 // The digits and points of the answer joined in their order, read as far as they make a number. A minus sign
 // right before the number (a dollar sign may stand between) makes it negative.
 double Amount(std::string_view text, double limit)
 {
+    const char separator = AmountSeparator();
     std::size_t first = 0;
     while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first])))
         ++first;
@@ -84,16 +99,16 @@ double Amount(std::string_view text, double limit)
         std::string_view number = rest.substr(1);
         if (number.starts_with('$'))
             number.remove_prefix(1);
-        negative = !number.empty() && (IsDigit(number.front()) || number.front() == '.');
+        negative = !number.empty() && (IsDigit(number.front()) || IsDecimalPoint(number.front(), separator));
     }
 
     std::string joined;
     bool significant = false;
     bool point = false;
     for (const char c : text) {
-        if (IsDigit(c) || c == '.') {
-            joined += c;
-            point = point || c == '.';
+        if (IsDigit(c) || IsDecimalPoint(c, separator)) {
+            joined += IsDigit(c) ? c : '.';
+            point = point || !IsDigit(c);
             significant = significant || (!point && c != '0' && IsDigit(c));
         }
     }

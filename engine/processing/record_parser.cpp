@@ -102,10 +102,13 @@ long DecimalPower(std::string_view number)
 }
 
 // The floating-point number at the start of the text, after blanks: sign, digits, point, digits, exponent; 0
-// without digits. A number too large for a double is held at its limit.
+// without digits. The point may also be the user's decimal separator, with which the web page shows amounts. A
+// number too large for a double is held at its limit.
 double LeadingNumber(std::string_view text)
 {
     text = SkipBlanks(text);
+    const char separator = UserDecimalSeparator();
+    std::string pointed;
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -113,7 +116,12 @@ double LeadingNumber(std::string_view text)
     }
     std::size_t end = CountDigits(text, 0);
     std::size_t digits = end;
-    if (end < text.size() && text[end] == '.') {
+    if (end < text.size() && (text[end] == '.' || (text[end] == separator && separator != '\0'))) {
+        if (text[end] != '.') {
+            pointed = text;
+            pointed[end] = '.';
+            text = pointed;
+        }
         const std::size_t fraction = CountDigits(text, end + 1);
         digits += fraction;
         end += 1 + fraction;

@@ -55,11 +55,26 @@ bool IsOneOf(std::string_view word, const std::string_view (&list)[N])
     return false;
 }
 
-// The tag text after the '<' at a: up to the first '>' or the end of the text.
+// The tag text after the '<' at a: up to the first '>' outside a quoted attribute value, or the end of the text.
 std::string_view TagTextAt(std::string_view text, long a)
 {
     const std::string_view rest = text.substr(static_cast<std::size_t>(a) + 1);
-    return rest.substr(0, rest.find('>'));
+    char quote = 0;
+    char previous = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '>') {
+            return rest.substr(0, i);
+        } else if ((c == '"' || c == '\'') && previous == '=') {
+            quote = c;
+        }
+        if (!IsTagSpace(c))
+            previous = c;
+    }
+    return rest;
 }
 
 std::string FirstWord(std::string_view tagText)
@@ -114,46 +129,62 @@ struct CTagAttribute
     long bareLength = 0;
 };
 
-// The named attribute of a tag (letter case ignored); nothing when the tag has none.
+// The named attribute of a tag (letter case ignored); nothing when the tag has none. The attributes are read
+// one after the other as a browser reads them, so that a name inside another attribute's quoted value
+// (title="the value you want") is no attribute.
 std::optional<CTagAttribute> FindAttribute(std::string_view tagText, std::string_view name)
 {
-    // The name counts only as a whole word after a blank, so that "typeface" is no "type".
-    for (std::size_t at = 1; at + name.size() <= tagText.size(); ++at) {
-        if (!IsTagSpace(tagText[at - 1]) || !StartsWithNoCase(tagText.substr(at), name))
+    std::size_t pos = 0;
+    while (pos < tagText.size() && IsTagSpace(tagText[pos]))
+        ++pos;
+    // The element's own name.
+    while (pos < tagText.size() && !IsTagSpace(tagText[pos]) && tagText[pos] != '/')
+        ++pos;
+    while (pos < tagText.size()) {
+        if (IsTagSpace(tagText[pos]) || tagText[pos] == '/') {
+            ++pos;
             continue;
-        std::size_t pos = at + name.size();
-        if (pos < tagText.size() && !IsTagSpace(tagText[pos]) && tagText[pos] != '=' && tagText[pos] != '>' &&
-            tagText[pos] != '/')
-            continue;
+        }
+        const std::size_t nameStart = pos;
+        // A name may begin with '=', as in a browser; it ends before a blank, '/' or '='.
+        ++pos;
+        while (pos < tagText.size() && !IsTagSpace(tagText[pos]) && tagText[pos] != '/' && tagText[pos] != '=')
+            ++pos;
+        const bool wanted = EqualsNoCase(tagText.substr(nameStart, pos - nameStart), name);
         CTagAttribute attribute;
         attribute.bareStart = static_cast<long>(pos);
-        while (pos < tagText.size() && IsTagSpace(tagText[pos]))
-            ++pos;
-        if (pos >= tagText.size() || tagText[pos] != '=') {
+        attribute.position = attribute.bareStart;
+        std::size_t next = pos;
+        while (next < tagText.size() && IsTagSpace(tagText[next]))
+            ++next;
+        if (next >= tagText.size() || tagText[next] != '=') {
             // The word alone: an empty value.
-            attribute.position = attribute.bareStart;
-            return attribute;
+            if (wanted)
+                return attribute;
+            continue;
         }
-        ++pos;
-        while (pos < tagText.size() && IsTagSpace(tagText[pos]))
-            ++pos;
-        if (pos < tagText.size() && (tagText[pos] == '"' || tagText[pos] == '\'')) {
-            const char quote = tagText[pos];
-            const std::size_t start = pos + 1;
-            const std::size_t close = tagText.find(quote, start);
+        ++next;
+        while (next < tagText.size() && IsTagSpace(tagText[next]))
+            ++next;
+        if (next < tagText.size() && (tagText[next] == '"' || tagText[next] == '\'')) {
+            const std::size_t start = next + 1;
+            const std::size_t close = tagText.find(tagText[next], start);
             const std::size_t stop = close == std::string_view::npos ? tagText.size() : close;
             attribute.value = std::string(tagText.substr(start, stop - start));
             attribute.position = static_cast<long>(start);
             attribute.quoted = true;
-            return attribute;
+            pos = close == std::string_view::npos ? tagText.size() : close + 1;
+        } else {
+            std::size_t stop = next;
+            while (stop < tagText.size() && !IsTagSpace(tagText[stop]))
+                ++stop;
+            attribute.value = std::string(tagText.substr(next, stop - next));
+            attribute.position = static_cast<long>(next);
+            attribute.bareLength = static_cast<long>(stop) - attribute.bareStart;
+            pos = stop;
         }
-        std::size_t stop = pos;
-        while (stop < tagText.size() && !IsTagSpace(tagText[stop]))
-            ++stop;
-        attribute.value = std::string(tagText.substr(pos, stop - pos));
-        attribute.position = static_cast<long>(pos);
-        attribute.bareLength = static_cast<long>(stop) - attribute.bareStart;
-        return attribute;
+        if (wanted)
+            return attribute;
     }
     return std::nullopt;
 }
@@ -223,9 +254,9 @@ void CHtmlTemplateField::Parse(std::string_view text, long a)
     m_bareValue = false;
 
     if (!EqualsNoCase(m_type, "textarea")) {
-        if (FindSubstring("checked", tag, 0, false) >= 0)
+        if (FindAttribute(tag, "checked"))
             ThrowAt("Can't have CHECKED in a field", text, a);
-        if (FindSubstring("selected", tag, 0, false) >= 0)
+        if (FindAttribute(tag, "selected"))
             ThrowAt("Can't have SELECTED in a field", text, a);
         // A stored answer is never written into a password input.
         if (IsOneOf(m_type, VALUED_TYPES) && !EqualsNoCase(m_type, "password")) {
@@ -243,8 +274,10 @@ void CHtmlTemplateField::Parse(std::string_view text, long a)
             }
         }
     } else {
-        const int open = FindSubstring(">", text, static_cast<int>(a), true);
-        const int close = open < 0 ? -1 : FindSubstring(TEXTAREA_END, text, open + 1, false);
+        const long open = tagStart + static_cast<long>(tag.size());
+        const int close = open >= static_cast<long>(text.size())
+                              ? -1
+                              : FindSubstring(TEXTAREA_END, text, static_cast<int>(open) + 1, false);
         if (close < 0)
             ThrowAt("Can't find end of TEXTAREA", text, a);
         m_valuePos = open + 1;

@@ -57,8 +57,10 @@ std::string TemplateValue(const CQNResponse& response, CQNDataSet* record)
     case QTYPE_CURRENCY:
         return response.FormatFieldValue(&record->FieldSource(), text, false) ? text : std::string();
     case QTYPE_MULTIPLE_CHOICE:
-    case QTYPE_YESNO:
         return VariantToLong(value).value_or(0) != 0 ? "-1" : "";
+    case QTYPE_YESNO:
+        // A stored No marks the option "0", as the built-in page does; an unmarked select shows Yes.
+        return VariantToLong(value).value_or(0) != 0 ? "-1" : "0";
     default:
         return {};
     }

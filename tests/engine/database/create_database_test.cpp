@@ -1,5 +1,7 @@
 #include "engine/database/report_sets.h"
 #include "foundation/file_utils.h"
+#include "foundation/variant_text.h"
+#include "platform/database/dao_table_def.h"
 #include "tests/engine/document/document_fixture.h"
 
 #include <gtest/gtest.h>
@@ -220,4 +222,105 @@ TEST(FormDatabase, KeepsAGroupsTalliesAsAnImage)
     EXPECT_EQ(Counts(loaded), (std::vector<std::int32_t>{7, 0, 12}));
     ASSERT_TRUE(again.LoadTallies());
     EXPECT_EQ(Counts(again.m_tallies), (std::vector<std::int32_t>{7, 0, 12}));
+}
+
+TEST(FormDatabase, ConvertsStoredAnswersToAChangedTypeOrChangesNothing)
+{
+    const CVariant none;
+    const struct
+    {
+        const char* why;
+        std::int16_t from;
+        std::int16_t to;
+        CVariant stored;
+        CVariant converted;
+        const char* refusal;
+        std::int32_t length = 30;
+    } cases[] = {
+        {"a number becoming a whole number rounds", QTYPE_FLOAT, QTYPE_SINGLE_CHOICE, CVariant(3.7),
+         CVariant(std::int32_t{4}), nullptr},
+        {"half away from 0", QTYPE_FLOAT, QTYPE_SINGLE_CHOICE, CVariant(-2.5), CVariant(std::int32_t{-3}), nullptr},
+        {"a text that is a number", QTYPE_TEXT, QTYPE_FLOAT, CVariant(" 12.5 "), CVariant(12.5), nullptr},
+        {"a blank text", QTYPE_TEXT, QTYPE_CURRENCY, CVariant(" "), CVariant::MakeNull(), nullptr},
+        {"a number as a text", QTYPE_FLOAT, QTYPE_TEXT, CVariant(12.25), CVariant("12.25"), nullptr},
+        {"yes as a text", QTYPE_YESNO, QTYPE_MEMO, CVariant(true), CVariant("Yes"), nullptr},
+        {"a text that says no", QTYPE_TEXT, QTYPE_YESNO, CVariant("No"), CVariant(false), nullptr},
+        {"an amount", QTYPE_CURRENCY, QTYPE_FLOAT, CVariant(CCurrency{12345000}), CVariant(1234.5), nullptr},
+        {"a text made shorter that still fits", QTYPE_TEXT, QTYPE_TEXT, CVariant("Leeds"), CVariant("Leeds"), nullptr,
+         5},
+        {"a text that is no number", QTYPE_TEXT, QTYPE_SINGLE_CHOICE, CVariant("abc"), none,
+         "The answer 'abc' of record 1 to question 1 (column 'Q1') cannot be stored as a Single Choice answer. Give "
+         "the question its former type, or change or clear that answer, and lock again; the document will not be "
+         "locked."},
+        {"neither yes nor no", QTYPE_TEXT, QTYPE_YESNO, CVariant("maybe"), none,
+         "The answer 'maybe' of record 1 to question 1 (column 'Q1') cannot be stored as a Yes/No answer. Give the "
+         "question its former type, or change or clear that answer, and lock again; the document will not be "
+         "locked."},
+        {"beyond an amount", QTYPE_FLOAT, QTYPE_CURRENCY, CVariant(1e300), none, "cannot be stored as a Currency"},
+        {"a whole number too large", QTYPE_FLOAT, QTYPE_SINGLE_CHOICE, CVariant(3e9), none,
+         "cannot be stored as a Single Choice"},
+        {"a text made shorter than an answer", QTYPE_TEXT, QTYPE_TEXT, CVariant("Leeds and York"), none,
+         "Question 1 (column 'Q1') now takes 5 characters, but record 1 holds an answer of 14. Make the question at "
+         "least 14 characters long, or shorten the longer answers, and lock again; the document will not be "
+         "locked.",
+         5},
+        {"a memo made a text", QTYPE_MEMO, QTYPE_TEXT, CVariant(std::string(40, 'm')), none,
+         "now takes 30 characters, but record 1 holds an answer of 40"},
+    };
+    const auto read = [](const std::string& path, std::int16_t* type) {
+        CDaoDatabase database;
+        database.Open(path);
+        CDaoTableDef data(&database);
+        data.Open("Data");
+        *type = data.GetFieldInfo(std::string_view("Q1")).m_nType;
+        CDaoRecordset rows(&database);
+        rows.Open(DAO_OPEN_DYNASET, "SELECT Q1 FROM Data");
+        return rows.GetFieldValue(0);
+    };
+    for (const auto& c : cases) {
+        CDocumentFixture f;
+        CQNDoc& document = f.document->m_qnDoc;
+        AddQuestion(document.m_formInfo, c.from, "Answer", {"Answer"});
+        f.SaveAs("Staff.qnf");
+        const std::string path = f.home / "staff.mdb";
+        ASSERT_TRUE(document.CreateDatabase(path)) << c.why;
+        {
+            CQNDataSet records;
+            ASSERT_TRUE(document.OpenQuery(&records, QUERY_APPEND));
+            records.AddNew();
+            records.m_e_Addr = "ann@example.org";
+            records.SetFieldValue("Q1", c.stored);
+            records.Update();
+        }
+        document.CloseDatabase();
+        std::int16_t typeBefore = 0;
+        const CVariant before = read(path, &typeBefore);
+
+        auto& question = dynamic_cast<CQNQuestion&>(*document.m_formInfo.m_targets.GetAt(0));
+        question.m_type = c.to;
+        question.SetLength(c.length);
+        f.boxes.Answer(IDOK);
+        const bool built = document.CreateDatabase(path);
+        std::int16_t type = 0;
+        const CVariant after = read(path, &type);
+        if (c.refusal) {
+            EXPECT_FALSE(built) << c.why;
+            ASSERT_EQ(f.boxes.m_boxes.size(), 1u) << c.why;
+            EXPECT_NE(f.boxes.m_boxes[0].text.find(c.refusal), std::string::npos)
+                << c.why << ": " << f.boxes.m_boxes[0].text;
+            EXPECT_EQ(f.boxes.m_boxes[0].text.substr(0, 6), "STAFF\n") << c.why;
+            // Nothing changed: not the column, not its answer, not the description of the form.
+            EXPECT_EQ(type, typeBefore) << c.why;
+            EXPECT_EQ(after, before) << c.why;
+            CDaoDatabase database;
+            database.Open(path);
+            ASSERT_EQ(Questions(database).size(), 1u);
+            EXPECT_EQ(Questions(database)[0].type, c.from) << c.why;
+        } else {
+            EXPECT_TRUE(built) << c.why;
+            EXPECT_EQ(after, c.converted) << c.why << ": " << VariantToDisplayText(after);
+            if (!c.converted.IsNull())
+                EXPECT_EQ(after.Type(), c.converted.Type()) << c.why;
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "mail/mail_message.h"
 #include "platform/core/format.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/user_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace {
@@ -139,7 +141,7 @@ class ProcessingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BuildStaffForm(doc().m_formInfo);
+        BuildForm(doc().m_formInfo);
         f.SaveAs("Staff.qnf");
         f.document->OnLock();
         ASSERT_TRUE(doc().m_bLocked);
@@ -155,6 +157,8 @@ protected:
         prefs.m_reminder.m_interval = static_cast<std::int32_t>(DAY);
         prefs.m_reminder.m_template.m_bPreview = true;
     }
+
+    virtual void BuildForm(CFormInfo& form) { BuildStaffForm(form); }
 
     CQNDoc& doc() { return f.document->m_qnDoc; }
 
@@ -708,6 +712,61 @@ std::string WebData(std::int32_t version, const std::vector<std::pair<std::strin
     return UuEncode(SaveObjectToBytes(posted));
 }
 
+const char* const AMOUNTS_TEXT = "Hours a week: (  )\nBudget: (  )\n";
+
+// A float with one decimal and an amount, each between parentheses: Q1 and Q2.
+class AmountsTest : public ProcessingTest
+{
+protected:
+    void BuildForm(CFormInfo& form) override
+    {
+        form.m_messageText = AMOUNTS_TEXT;
+        const std::string text = AMOUNTS_TEXT;
+        for (const auto& [type, before] :
+             {std::pair{QTYPE_FLOAT, "week: ( "}, std::pair{QTYPE_CURRENCY, "Budget: ( "}}) {
+            auto question = std::make_unique<CQNQuestion>();
+            question->m_type = type;
+            question->m_delimiter = DELIM_PAREN;
+            question->m_decimals = 1;
+            form.m_targets.Add(std::move(question));
+            auto response = std::make_unique<CQNResponse>();
+            response->m_textPos = static_cast<std::int32_t>(text.find(before) + std::string_view(before).size());
+            form.m_targets.Add(std::move(response));
+        }
+        form.LinkTargets();
+    }
+
+    std::string BodyTo(const std::string& address)
+    {
+        for (const Sent& sent : SendDue()) {
+            if (sent.m_recipient == address)
+                return sent.m_body;
+        }
+        ADD_FAILURE() << "nothing sent to " << address;
+        return {};
+    }
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The value attribute of the web page's input of that name.
+std::string InputValue(const std::string& page, const std::string& name)
+{
+    const std::size_t input = page.find("NAME=\"" + name + "\"");
+    const std::size_t value = page.find("value=\"", input);
+    if (input == std::string::npos || value == std::string::npos)
+        return "<no input " + name + ">";
+    const std::size_t start = value + 7;
+    return page.substr(start, page.find('"', start) - start);
+}
+
 } // namespace
 
 TEST_F(ProcessingTest, ForgedWebNamesReachNoBookkeepingColumn)
@@ -869,4 +928,55 @@ TEST_F(ProcessingTest, AnAutomaticReplyIsStoredAndNotVerified)
     EXPECT_EQ(Long(ann, "e_ActionDone"), -1);
     EXPECT_EQ(Long(ann, "e_DataGood"), -1);
     EXPECT_EQ(Text(ann, "Q1"), "Ann");
+}
+
+TEST_F(AmountsTest, AConfirmedVerificationKeepsEveryNumberAsItWas)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const struct
+    {
+        const char* address;
+        bool decimalComma;
+        const char* budget;
+    } cases[] = {
+        {"ann@example.org", false, "-12.5"},
+        {"bob@example.org", true, "-12,5"},
+    };
+    for (const auto& c : cases) {
+        std::optional<CUserLocale> locale;
+        if (c.decimalComma)
+            locale.emplace(f.home.Path());
+        else
+            locale.emplace();
+        const long id = Import(c.address);
+        std::string reply = Replaced(BodyTo(c.address), "week: (  )", "week: ( 12.25 )");
+        reply = Replaced(reply, "Budget: (  )", std::string("Budget: ( ") + c.budget + " )");
+        Receive(Quote(reply), "Re: Staff survey", c.address);
+        // Confirmed twice, unchanged: the numbers are shown as they are stored and read back the same.
+        for (int round = 1; round <= 2; ++round) {
+            EXPECT_EQ(Value(id, "Q1"), CVariant(12.25)) << c.address << " round " << round;
+            EXPECT_EQ(Value(id, "Q2"), CVariant(CCurrency{-125000})) << c.address << " round " << round;
+            const std::string verification = BodyTo(c.address);
+            EXPECT_NE(verification.find("Hours a week: ( 12.25 )"), std::string::npos) << verification;
+            EXPECT_NE(verification.find(std::string("Budget: ( ") + c.budget + " )"), std::string::npos)
+                << verification;
+            Receive(Quote(verification), "Re: Staff survey", c.address);
+        }
+
+        // The web page shows them so that a posted page gives them back unchanged.
+        CQNDataSet records;
+        ASSERT_TRUE(doc().OpenQuery(&records, QUERY_ALL));
+        while (!records.IsEOF() && records.m_e_Id != id)
+            records.MoveNext();
+        const std::optional<std::string> page = doc().CreateWebForm("", &records);
+        records.Close();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(InputValue(*page, "Q2"), c.budget);
+        const std::string posted = Bytes("Q1\0") + InputValue(*page, "Q1") + Bytes("\0Q2\0") + InputValue(*page, "Q2");
+        Receive(WebAnswer(static_cast<std::int32_t>(id), KEYDATA_HEXPAIRS, Hex(posted)), "Web answer",
+                "relay@example.org");
+        EXPECT_EQ(Value(id, "Q1"), CVariant(12.25)) << c.address;
+        EXPECT_EQ(Value(id, "Q2"), CVariant(CCurrency{-125000})) << c.address;
+    }
+    EXPECT_TRUE(f.boxes.m_boxes.empty()) << f.boxes.m_boxes.front().text;
 }

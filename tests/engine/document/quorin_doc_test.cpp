@@ -59,8 +59,8 @@ TEST(FormDocument, SavesLoadsLocksChangesAndUnlocksAFormWithEveryQuestionType)
     BuildSevenTypeForm(f.document->m_qnDoc.m_formInfo);
     f.document->m_qnDoc.m_prefs.m_formTitle = "Staff survey";
     f.document->SetModifiedFlag();
-    const std::string path = f.SaveAs("My.Forms.Staff.qnf");
-    EXPECT_EQ(f.document->GetTitle(), "My.Forms.Staff.qnf");
+    const std::string path = f.SaveAs("My-Forms-Staff.qnf");
+    EXPECT_EQ(f.document->GetTitle(), "My-Forms-Staff.qnf");
     EXPECT_FALSE(f.document->IsModified());
 
     CQuorinDoc loaded;
@@ -74,7 +74,7 @@ TEST(FormDocument, SavesLoadsLocksChangesAndUnlocksAFormWithEveryQuestionType)
     EXPECT_EQ(form.m_messageText, f.document->m_qnDoc.m_formInfo.m_messageText);
     EXPECT_EQ(loaded.m_qnDoc.m_prefs.m_formTitle, "Staff survey");
     EXPECT_EQ(dynamic_cast<CQNQuestion&>(*form.m_targets.GetAt(3)).m_type, QTYPE_SINGLE_CHOICE);
-    EXPECT_EQ(loaded.m_qnDoc.GetFormName(), "MY.FORMS.STAFF");
+    EXPECT_EQ(loaded.m_qnDoc.GetFormName(), "MY-FORMS-STAFF");
 
     // Lock: the database appears beside the document, named in lower case.
     f.boxes.m_boxes.clear();
@@ -84,7 +84,7 @@ TEST(FormDocument, SavesLoadsLocksChangesAndUnlocksAFormWithEveryQuestionType)
     EXPECT_EQ(window.m_panes.back(), PANE_EDIT);
     EXPECT_EQ(window.m_lockIcons.back(), true);
     EXPECT_EQ(loaded.GetLockCommandText(), "Unlock Document");
-    const std::string databasePath = f.home / "my.forms.staff.mdb";
+    const std::string databasePath = f.home / "my-forms-staff.mdb";
     ASSERT_TRUE(FileExists(databasePath));
     EXPECT_EQ(ResponseColumns(databasePath), SEVEN_TYPE_COLUMNS);
     {
@@ -165,6 +165,16 @@ TEST(FormDocument, RefusesToLockWithACustomNameThatCannotNameAColumn)
         {"markup", "<b>", nullptr},
         {"ampersand", "A&B", nullptr},
         {"control", "A\tB", nullptr},
+        {"the recipient's address", "e_Addr",
+         "The column name 'e_Addr' of question 2 is the name of the column e_Addr, which holds the recipient's "
+         "address or the record's bookkeeping: give the question another column name, the document will not be "
+         "locked."},
+        {"a counter, padded as the database resolves it", " e_CntSent",
+         "The column name ' e_CntSent' of question 2 is the name of the column e_CntSent, which holds the "
+         "recipient's address or the record's bookkeeping: give the question another column name, the document "
+         "will not be locked."},
+        {"the id in other case", "E_ID ", nullptr},
+        {"the data map", "e_datamap", nullptr},
     };
     for (const auto& c : cases) {
         CDocumentFixture f;
@@ -180,14 +190,66 @@ TEST(FormDocument, RefusesToLockWithACustomNameThatCannotNameAColumn)
         if (c.message)
             EXPECT_EQ(text, std::string("STAFF\n") + c.message) << c.why;
         else
-            EXPECT_NE(text.find("of question 2 holds a character that is not allowed"), std::string::npos)
+            EXPECT_TRUE(text.find("of question 2 holds a character that is not allowed") != std::string::npos ||
+                        text.find("of question 2 is the name of the column e_") != std::string::npos)
                 << c.why << ": " << text;
+    }
+
+    // The respondent's own columns may take an answer; no column of their name is added.
+    for (const char* name : {"e_Name", "E_SUBJECT", " e_User", "e_Misc"}) {
+        CDocumentFixture f;
+        AddQuestion(f.document->m_qnDoc.m_formInfo, QTYPE_TEXT, "Town", {"Town"}, std::string(name));
+        f.SaveAs("Staff.qnf");
+        f.document->OnLock();
+        EXPECT_TRUE(f.document->m_qnDoc.m_bLocked) << name;
+        EXPECT_TRUE(ResponseColumns(f.home / "staff.mdb").empty()) << name;
     }
 
     // A name at the limit serves.
     CDocumentFixture f;
     AddQuestion(f.document->m_qnDoc.m_formInfo, QTYPE_TEXT, "Town", {"Town"}, std::string(32, 't'));
     f.SaveAs("Staff.qnf");
+    f.document->OnLock();
+    EXPECT_TRUE(f.document->m_qnDoc.m_bLocked);
+}
+
+TEST(FormDocument, RefusesToLockAFormWhoseNameItsReplyKeysCannotCarry)
+{
+    // Keys of "STAFF.2026" would read back as keys of the form STAFF, record 2026.
+    const struct
+    {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"STAFF.2026.qnf", "STAFF.2026\nThe form name 'STAFF.2026' holds a '.', which its reply keys cannot carry. "
+                           "Save the form under a file name whose title has no '.' (Save As..., for example "
+                           "'STAFF-2026.qnf') and lock that, the document will not be locked."},
+        {"Staff.2026.5.2001.qnf", nullptr},
+        {".hidden.qnf", nullptr},
+        {"Staff..qnf", nullptr},
+        {"Staff .qnf", "STAFF \nThe form name 'STAFF ' ends in a blank, which its reply keys cannot carry. Save the "
+                       "form under a file name whose title does not end in a blank (Save As..., for example "
+                       "'Staff.qnf') and lock that, the document will not be locked."},
+    };
+    for (const auto& c : cases) {
+        CDocumentFixture f;
+        AddQuestion(f.document->m_qnDoc.m_formInfo, QTYPE_TEXT, "Town", {"Town"});
+        f.SaveAs(c.file);
+        f.boxes.m_boxes.clear();
+        f.document->OnLock();
+        EXPECT_FALSE(f.document->m_qnDoc.m_bLocked) << c.file;
+        EXPECT_FALSE(FileExists(f.document->m_qnDoc.GetCompanionPath(PATH_DATABASE))) << c.file;
+        ASSERT_EQ(f.boxes.m_boxes.size(), 1u) << c.file;
+        if (c.message)
+            EXPECT_EQ(f.boxes.m_boxes[0].text, c.message);
+        else
+            EXPECT_NE(f.boxes.m_boxes[0].text.find("holds a '.', which its reply keys cannot carry"), std::string::npos)
+                << f.boxes.m_boxes[0].text;
+    }
+
+    CDocumentFixture f;
+    AddQuestion(f.document->m_qnDoc.m_formInfo, QTYPE_TEXT, "Town", {"Town"});
+    f.SaveAs("Staff-2026.qnf");
     f.document->OnLock();
     EXPECT_TRUE(f.document->m_qnDoc.m_bLocked);
 }

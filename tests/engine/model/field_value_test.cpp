@@ -1,5 +1,7 @@
 #include "engine/model/form_info.h"
 #include "tests/support/notifications.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/user_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +76,13 @@ TEST(FieldValue, ShowsStoredAnswersByQuestionType)
         {QTYPE_SINGLE_CHOICE, 0, CVariant(std::int32_t{1}), " "},
         {QTYPE_YESNO, 0, CVariant(true), "Y"},
         {QTYPE_YESNO, 0, CVariant(false), "N"},
-        {QTYPE_FLOAT, 2, CVariant(3.14159), "3.14"},
+        // At least the question's decimals, and every digit that it takes to read back the same number.
+        {QTYPE_FLOAT, 2, CVariant(3.14159), "3.14159"},
+        {QTYPE_FLOAT, 1, CVariant(12.25), "12.25"},
+        {QTYPE_FLOAT, 2, CVariant(-0.1), "-0.10"},
         {QTYPE_FLOAT, 9, CVariant(2.5), "2.5000"},
         {QTYPE_FLOAT, 0, CVariant(std::int32_t{7}), "7"},
+        {QTYPE_FLOAT, 0, CVariant(1e20), "100000000000000000000"},
         {QTYPE_CURRENCY, 0, CVariant(CCurrency{123450}), "12.345"},
         {QTYPE_CURRENCY, 0, CVariant(CCurrency{-5000}), "-0.5"},
         {QTYPE_CURRENCY, 0, CVariant(CCurrency{40000}), "4"},
@@ -86,9 +92,7 @@ TEST(FieldValue, ShowsStoredAnswersByQuestionType)
         {QTYPE_YESNO, 0, CVariant::MakeNull(), ""},
     };
     // Amounts follow the user's locale; this test's user has the plain one.
-    const char* const saved = std::getenv("LC_ALL");
-    const std::string savedLocale = saved ? saved : "";
-    setenv("LC_ALL", "C", 1);
+    const CUserLocale plain;
     const CNotifications boxes;
     for (const auto& c : cases) {
         const CTestField field(c.type, c.decimals);
@@ -99,10 +103,31 @@ TEST(FieldValue, ShowsStoredAnswersByQuestionType)
         EXPECT_EQ(result, c.shown);
     }
     EXPECT_TRUE(boxes.m_boxes.empty());
-    if (saved)
-        setenv("LC_ALL", savedLocale.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
+}
+
+TEST(FieldValue, ShowsAmountsWithTheUsersDecimalSeparator)
+{
+    const CTempHome home;
+    const CUserLocale decimalComma(home.Path());
+    const struct
+    {
+        std::int16_t type;
+        CVariant value;
+        const char* shown;
+    } cases[] = {
+        {QTYPE_CURRENCY, CVariant(CCurrency{-125000}), "-12,5"},
+        {QTYPE_CURRENCY, CVariant(CCurrency{-1}), "-0,0001"},
+        // Other numbers keep their point.
+        {QTYPE_FLOAT, CVariant(12.25), "12.25"},
+    };
+    for (const auto& c : cases) {
+        const CTestField field(c.type, 1);
+        CTestRecord record;
+        record.m_values[field.Response().GetName()] = c.value;
+        std::string result;
+        EXPECT_TRUE(field.Response().FormatFieldValue(&record, result, false)) << c.shown;
+        EXPECT_EQ(result, c.shown);
+    }
 }
 
 TEST(FieldValue, ReportsWhatCannotBeShown)

@@ -203,8 +203,8 @@ TEST_F(WebFormTest, TheOperatorsTemplateIsFilledWhateverTheCaseOfItsName)
                        "<input type=\"radio\" name=\"Q2\" value=\"2\" checked> Old\n"
                        "<input type=text name=\"Q3\" value=\"Leeds &amp; &lt;York&gt;\">\n"
                        "<textarea name=\"Q4\" rows=3>a&lt;/textarea&gt;&lt;b&gt;&quot;hi&quot;</textarea>\n"
-                       // A Yes/No answer of No marks no option of a template.
-                       "<select name=\"Q5\"><option value=\"-1\">Yes<option value=\"0\">No</select>\n"
+                       // A Yes/No answer of No marks No, so that a browser does not show Yes.
+                       "<select name=\"Q5\"><option value=\"-1\">Yes<option value=\"0\" selected>No</select>\n"
                        "<input type=\"text\" name=\"Q6\" value=\"7\">\n"
                        "<input type=\"password\" name=\"secret\" value=\"keep\">\n"
                        "</form></body></html>\n");
@@ -216,6 +216,34 @@ TEST_F(WebFormTest, AnOptionOfAYesAnswerIsSelected)
     ASSERT_TRUE(page);
     EXPECT_NE(page->find("<select name=\"Q5\"><option value=\"-1\" selected>Yes<option value=\"0\">No</select>"),
               std::string::npos);
+}
+
+TEST_F(WebFormTest, ReadsTheAttributesOfATagAsABrowserDoes)
+{
+    // Words in other attributes' quoted values are no attributes, and a '>' there does not end the tag.
+    std::string text = TEMPLATE;
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    };
+    replace("<input type=text name=\"Q3\" value>",
+            "<input title=\"the value you want\" type=text placeholder='your name=here' name=\"Q3\" value>");
+    replace("<input type=\"text\" name=\"Q6\" value=0>",
+            "<input alt=\"a > b, type=checkbox checked\" type=\"text\" name=\"Q6\" value=0>");
+    replace("<textarea name=\"Q4\" rows=3>", "<textarea title=\"rows > 3\" name=\"Q4\" rows=3>");
+    WriteTemplate(text);
+    CQNDataSet records;
+    AddAnsweredRow(records);
+    const std::optional<std::string> page = doc().CreateWebForm("", &records);
+    ASSERT_TRUE(page) << (f.boxes.m_boxes.empty() ? "" : f.boxes.m_boxes[0].text);
+    EXPECT_NE(page->find("<input title=\"the value you want\" type=text placeholder='your name=here' name=\"Q3\" "
+                         "value=\"Leeds &amp; &lt;York&gt;\">\n"),
+              std::string::npos)
+        << *page;
+    EXPECT_NE(page->find("<textarea title=\"rows > 3\" name=\"Q4\" rows=3>a&lt;/textarea&gt;"), std::string::npos)
+        << *page;
+    EXPECT_NE(page->find("<input alt=\"a > b, type=checkbox checked\" type=\"text\" name=\"Q6\" value=\"7\">"),
+              std::string::npos)
+        << *page;
 }
 
 TEST_F(WebFormTest, ASelectInCapitalsIsFilledByItsOptions)

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 TEST(DateTime, CountsDaysFromTheEpoch)
@@ -30,11 +29,8 @@ TEST(DateTime, FormatsForTheUserAsTheEnvironmentsLocaleHasIt)
 {
     CTempHome home;
     const std::string locales = home / "locales";
-    for (const char* locale : {"de_DE", "en_US"}) {
-        const std::string command =
-            std::string("localedef -c -i ") + locale + " -f UTF-8 " + locales + "/" + locale + ".UTF-8 2>/dev/null";
-        ASSERT_EQ(std::system(("mkdir -p " + locales + " && " + command).c_str()), 0) << locale;
-    }
+    for (const char* locale : {"de_DE", "en_US"})
+        BuildLocale(locales, locale);
     const CLocaleVariable path("LOCPATH", locales);
     const CDateTime time = CDateTime::FromParts(2026, 3, 4, 15, 16, 17);
     const struct
