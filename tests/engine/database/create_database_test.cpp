@@ -319,8 +319,9 @@ TEST(FormDatabase, ConvertsStoredAnswersToAChangedTypeOrChangesNothing)
         } else {
             EXPECT_TRUE(built) << c.why;
             EXPECT_EQ(after, c.converted) << c.why << ": " << VariantToDisplayText(after);
-            if (!c.converted.IsNull())
+            if (!c.converted.IsNull()) {
                 EXPECT_EQ(after.Type(), c.converted.Type()) << c.why;
+            }
         }
     }
 }
