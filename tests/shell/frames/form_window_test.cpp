@@ -125,18 +125,22 @@ TEST_F(FormWindow, ANewFormOpensInItsWindowOnThePreview)
     EXPECT_EQ(window.CurrentPane()->Title(), "Form Edit");
 }
 
-TEST_F(FormWindow, ANewWindowFillsMostOfTheAreaAndNeverMoreThanIt)
+TEST_F(FormWindow, ANewWindowFillsMostOfTheAreaAndLiesWhollyInIt)
 {
     for (const QSize frame : {QSize(1200, 900), QSize(500, 360)}) {
         m_frame.resize(frame);
         QApplication::processEvents();
-        CChildFrame& window = Window(*m_documents.NewDocument());
-        const QSize area = m_frame.MdiArea()->viewport()->size();
-        const QSize size = window.parentWidget()->size();
-        EXPECT_LE(size.width(), area.width()) << frame.width();
-        EXPECT_LE(size.height(), area.height()) << frame.width();
-        EXPECT_GE(size.width(), std::min(area.width(), 640)) << frame.width();
-        EXPECT_GE(size.height(), std::min(area.height(), 480)) << frame.width();
+        // The second and third windows too, which the area places beside the ones already there.
+        for (int count = 1; count <= 3; ++count) {
+            CChildFrame& window = Window(*m_documents.NewDocument());
+            QApplication::processEvents();
+            const QRect area = m_frame.MdiArea()->viewport()->rect();
+            const QRect placed = window.parentWidget()->geometry();
+            EXPECT_TRUE(area.contains(placed)) << frame.width() << " window " << count << ": " << placed.x() << ","
+                                               << placed.y() << " " << placed.width() << "x" << placed.height();
+            EXPECT_GE(placed.width(), std::min(area.width(), 640)) << frame.width();
+            EXPECT_GE(placed.height(), std::min(area.height(), 480)) << frame.width();
+        }
     }
 }
 
