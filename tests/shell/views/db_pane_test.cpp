@@ -123,6 +123,15 @@ TEST_F(DataPane, GridFieldListAndMessageFollowOneAnother)
     EXPECT_EQ(SelectedMessageText(), "Besan\u00e7on");
     ASSERT_NE(pane.FieldList().ItemOfField("Q3"), nullptr) << "the response fields are listed too";
     EXPECT_EQ(pane.FieldList().ItemOfField("Q3")->text(CQNDBFieldListView::COLUMN_RESPONSE), "Yes");
+    // Each type by the name of the Edit pane's button that gave it.
+    const struct
+    {
+        const char* field;
+        const char* type;
+    } types[] = {{"Q1", "Fixed Length Text"}, {"Q3", "Yes or No"}, {"Q4", "Float"}};
+    for (const auto& t : types)
+        EXPECT_EQ(pane.FieldList().ItemOfField(t.field)->toolTip(CQNDBFieldListView::COLUMN_TYPE).toStdString(),
+                  t.type);
 
     // Picking a field in the list moves the grid's column and the message's selection.
     CQNDBFieldListView& list = pane.FieldList();
