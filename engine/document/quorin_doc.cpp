@@ -228,6 +228,8 @@ bool CQuorinDoc::SwitchPane(int index)
         return true;
     }
     if (index == PANE_REPORTS) {
+        // The report shows the form as the editor shows it now, not as it was last stored.
+        m_window->StoreEditor();
         try {
             std::string path = m_qnDoc.m_prefs.m_localReportLocation;
             if (path.empty())

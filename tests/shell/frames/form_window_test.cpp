@@ -12,6 +12,8 @@
 #include "shell/frames/navigation.h"
 #include "shell/frames/qn_pane.h"
 #include "shell/settings/prefs_sheet.h"
+#include "shell/views/form_edit_view.h"
+#include "shell/views/qn_pane_edit.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
@@ -37,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -169,6 +172,35 @@ TEST_F(FormWindow, SettingsOpensTheDocumentsSheetAndReportsTheReport)
     EXPECT_TRUE(std::filesystem::exists(m_home / "report.htm"));
     ASSERT_EQ(opened.m_urls.size(), 1u);
     EXPECT_EQ(opened.m_urls[0], QUrl::fromLocalFile(QString::fromStdString(m_home / "report.htm")));
+}
+
+TEST_F(FormWindow, ReportsWriteTheFormAsTheEditorShowsIt)
+{
+    CQuorinDoc& document = *m_documents.NewDocument();
+    CChildFrame& window = Window(document);
+    ClickItem(window, PANE_EDIT);
+    auto* pane = dynamic_cast<CQNPaneEdit*>(window.CurrentPane());
+    ASSERT_NE(pane, nullptr);
+    QTest::keyClicks(&pane->Editor(), QStringLiteral("Colour?"));
+    pane->Editor().OnCommand(ID_INSERT_QUESTION);
+    QTest::keyClick(&pane->Editor(), Qt::Key_Return);
+    pane->Editor().OnCommand(ID_INSERT_RESPONSE);
+    QTest::keyClicks(&pane->Editor(), QStringLiteral(" Red"));
+    // The update pass that follows typing.
+    pane->Editor().UpdateControls();
+
+    COpened opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    document.m_qnDoc.m_prefs.m_localReportLocation = m_home / "report.htm";
+    ClickItem(window, PANE_REPORTS);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(m_boxes.m_boxes.empty());
+    ASSERT_EQ(opened.m_urls.size(), 1u);
+    std::ifstream file(m_home / "report.htm");
+    const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The question's section and its response, which the stored form does not have yet.
+    EXPECT_NE(report.find("<A NAME=\"Q1\">"), std::string::npos) << report;
+    EXPECT_NE(report.find("Red"), std::string::npos) << report;
 }
 
 TEST_F(FormWindow, SaveAsCloseAndOpenAgain)
