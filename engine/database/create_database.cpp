@@ -2,6 +2,7 @@
 
 #include "engine/database/data_schema.h"
 #include "engine/database/report_sets.h"
+#include "engine/document/engine_host.h"
 #include "engine/document/qn_doc.h"
 #include "foundation/dao_records.h"
 #include "foundation/dao_schema.h"
@@ -134,6 +135,7 @@ std::vector<DaoFieldDef> DataDefinitions(const CFormInfo& form)
 
 bool CQNDoc::CreateDatabase(const std::string& path)
 {
+    const CWaitCursor wait;
     CDaoDatabase database;
     if (DaoOpenDatabase(database, path, false) && !MayRebuild(database))
         return false;

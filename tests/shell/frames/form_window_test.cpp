@@ -1,5 +1,6 @@
 #include "shell/frames/child_frame.h"
 
+#include "engine/database/data_set.h"
 #include "engine/document/quorin_doc.h"
 #include "foundation/ui/qt_text.h"
 #include "mail/mail_dialogs.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -284,6 +286,50 @@ TEST_F(FormWindow, LockFromTheFormMenuChangesTheIconAndTheCommand)
     m_frame.Action(ID_LOCK)->trigger();
     EXPECT_FALSE(document.m_qnDoc.m_bLocked);
     EXPECT_FALSE(window.property("locked").toBool());
+}
+
+// Answers as the recorder does, and notes the pointer shape that each box met.
+class CCursorNotes : public CNotifications
+{
+public:
+    int Show(const std::string& text, unsigned type, unsigned helpContext) override
+    {
+        const QCursor* cursor = QApplication::overrideCursor();
+        m_cursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+        return CNotifications::Show(text, type, helpContext);
+    }
+
+    std::vector<Qt::CursorShape> m_cursors;
+};
+
+TEST_F(FormWindow, LockingShowsTheWaitCursorForTheWholeOperation)
+{
+    CQuorinDoc& document = *m_documents.NewDocument();
+    ASSERT_TRUE(document.OnSaveDocument(m_home / "Staff.qnf"));
+    document.SetPathName(m_home / "Staff.qnf");
+    CChildFrame& window = Window(document);
+    m_frame.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
+    m_frame.Action(ID_LOCK)->trigger();
+    ASSERT_TRUE(document.m_qnDoc.m_bLocked);
+    {
+        CQNDataSet records;
+        ASSERT_TRUE(document.m_qnDoc.OpenQuery(&records, QUERY_APPEND));
+        records.AddNew();
+        records.m_e_Addr = "ann@example.org";
+        records.Update();
+    }
+    m_boxes.Answer(IDYES);
+    m_frame.Action(ID_LOCK)->trigger();
+    ASSERT_FALSE(document.m_qnDoc.m_bLocked);
+
+    // Locking a form with answers asks before it rebuilds the database, in the middle of the operation.
+    CCursorNotes notes;
+    notes.Answer(IDOK);
+    m_frame.Action(ID_LOCK)->trigger();
+    EXPECT_TRUE(document.m_qnDoc.m_bLocked);
+    ASSERT_EQ(notes.m_cursors.size(), 1u);
+    EXPECT_EQ(notes.m_cursors[0], Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the pointer is back when the lock is done";
 }
 
 TEST_F(FormWindow, AnAutomationClientOpensAFormAndWritesItsReport)
