@@ -53,6 +53,9 @@ CQNDBView::CQNDBView(CQNPaneDB& pane, CQNDBGridModel& model, QWidget* parent)
     m_header = new CQNDBHeaderView(model, this);
     m_header->m_onStatus = [this](const std::string& text) { m_pane.SetStatusText(text); };
     setHorizontalHeader(m_header);
+    // A click on a title sorts, as on the group cell above it; it selects no column and moves no record.
+    disconnect(m_header, &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(m_header, &QHeaderView::sectionEntered, this, nullptr);
     setModel(&model);
     setStyleSheet(SHEET_STYLE);
     setItemDelegate(new CQNDBCellDelegate(this));
@@ -92,6 +95,21 @@ void CQNDBView::ApplyColumnLayout()
             pixels =
                 std::max(pixels, fontMetrics().horizontalAdvance(QStringLiteral("12/31/26 12:59 PM")) + DATE_PADDING);
         setColumnWidth(column, pixels);
+    }
+    // A question's group keeps room for its badge and its whole name, however narrow its columns are.
+    for (int first = 0; first < m_model.columnCount();) {
+        const int last = m_header->GroupEnd(first);
+        int width = 0;
+        int lastShown = -1;
+        for (int column = first; column <= last; ++column)
+            if (!isColumnHidden(column)) {
+                width += columnWidth(column);
+                lastShown = column;
+            }
+        const int needed = m_header->QuestionGroupWidth(first);
+        if (lastShown >= 0 && width < needed)
+            setColumnWidth(lastShown, columnWidth(lastShown) + needed - width);
+        first = last + 1;
     }
 }
 
@@ -245,10 +263,12 @@ void CQNDBView::SortByColumn(int column)
     const Qt::SortOrder order = m_model.SortColumn() == column && m_model.SortOrder() == Qt::AscendingOrder
                                     ? Qt::DescendingOrder
                                     : Qt::AscendingOrder;
+    const QModelIndex current = currentIndex();
     if (!m_model.Sort(column, order))
         return;
-    setCurrentIndex(m_model.index(0, column));
-    scrollTo(currentIndex());
+    if (current.isValid() && m_model.rowCount() > 0)
+        setCurrentIndex(m_model.index(std::min(current.row(), m_model.rowCount() - 1), current.column()));
+    scrollTo(m_model.index(0, column));
     m_header->viewport()->update();
 }
 
