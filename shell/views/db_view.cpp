@@ -195,10 +195,11 @@ void CQNDBView::keyPressEvent(QKeyEvent* event)
         QKeySequence::StandardKey key;
         int command;
     } KEYS[] = {
-        {QKeySequence::Copy, ID_EDIT_COPY},       {QKeySequence::Cut, ID_EDIT_CUT},
-        {QKeySequence::Paste, ID_EDIT_PASTE},     {QKeySequence::Find, ID_EDIT_FIND},
-        {QKeySequence::Replace, ID_EDIT_REPLACE}, {QKeySequence::ZoomIn, ID_ZOOM_IN},
-        {QKeySequence::ZoomOut, ID_ZOOM_OUT},     {QKeySequence::Delete, ID_DELETE_RECORDS},
+        {QKeySequence::Copy, ID_EDIT_COPY},        {QKeySequence::Cut, ID_EDIT_CUT},
+        {QKeySequence::Paste, ID_EDIT_PASTE},      {QKeySequence::Find, ID_EDIT_FIND},
+        {QKeySequence::Replace, ID_EDIT_REPLACE},  {QKeySequence::FindNext, ID_EDIT_FIND_NEXT},
+        {QKeySequence::ZoomIn, ID_ZOOM_IN},        {QKeySequence::ZoomOut, ID_ZOOM_OUT},
+        {QKeySequence::Delete, ID_DELETE_RECORDS},
     };
     for (const auto& key : KEYS)
         if (event->matches(key.key)) {
@@ -443,6 +444,16 @@ void CQNDBView::ShowFindDialog(bool replace)
     m_findDialog->ShowFor(replace);
 }
 
+void CQNDBView::FindAgain()
+{
+    if (!m_findDialog || !m_findDialog->HasText()) {
+        ShowFindDialog(false);
+        return;
+    }
+    if (!m_findDialog->OnFindNext())
+        m_pane.SetStatusText("The text was not found.");
+}
+
 void CQNDBView::Print(QPrinter& printer)
 {
     std::vector<int> rows = SelectedRows();
@@ -507,6 +518,9 @@ bool CQNDBView::OnCommand(int id)
     case ID_EDIT_FIND:
         ShowFindDialog(false);
         return true;
+    case ID_EDIT_FIND_NEXT:
+        FindAgain();
+        return true;
     case ID_EDIT_REPLACE:
         ShowFindDialog(true);
         return true;
@@ -545,6 +559,7 @@ bool CQNDBView::OnUpdateCommand(int id, CCommandState& state)
     case ID_EDIT_COPY:
     case ID_EDIT_PASTE:
     case ID_EDIT_FIND:
+    case ID_EDIT_FIND_NEXT:
     case ID_EDIT_REPLACE:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:

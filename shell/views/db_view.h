@@ -83,6 +83,8 @@ private:
     QString SelectionText() const;
     bool CellMatches(int row, int column, const QString& text, Qt::CaseSensitivity sensitivity) const;
     void ShowFindDialog(bool replace);
+    // Finds the text last looked for once more; asks for it when there was none.
+    void FindAgain();
 
     CQNPaneDB& m_pane;
     CQNDBGridModel& m_model;

@@ -14,8 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
@@ -85,6 +87,44 @@ TEST_F(DataPaneInWindow, TheNavigationOpensItAndTheMenusReachTheGrid)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       list.visualRect(list.model()->index(PANE_PREVIEW, 0)).center());
     EXPECT_EQ(window.CurrentPane()->Index(), PANE_PREVIEW);
+}
+
+TEST_F(DataPaneInWindow, F3FindsTheTextLastLookedForAgain)
+{
+    m_data.AddRecipient("ann@example.com");
+    m_data.AddRecipient("bob@example.com");
+    ASSERT_TRUE(m_app.OpenDocumentFile(m_data.m_home / "Survey.qnf"));
+    CChildFrame& window = *m_documents.Frames().front();
+    m_frame.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
+    m_frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_frame));
+    CQNViewList& list = window.ViewList();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(PANE_DATA, 0)).center());
+    auto* pane = dynamic_cast<CQNPaneDB*>(window.CurrentPane());
+    ASSERT_NE(pane, nullptr);
+    CQNDBView& grid = pane->Grid();
+    const int address = pane->Model().ColumnOfField("e_Addr");
+    m_frame.UpdateCommandStates();
+    EXPECT_EQ(m_frame.Action(ID_EDIT_FIND_NEXT)->shortcut(), QKeySequence(Qt::Key_F3));
+
+    // Nothing looked for yet: F3 asks what to find.
+    QTest::keyClick(grid.viewport(), Qt::Key_F3);
+    auto* find = grid.findChild<QLineEdit*>(QStringLiteral("find"));
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(find->isVisible());
+    QTest::keyClicks(find, QStringLiteral("example.com"));
+    QTest::mouseClick(grid.findChild<QPushButton*>(QStringLiteral("findNext")), Qt::LeftButton);
+    EXPECT_EQ(grid.currentIndex(), pane->Model().index(0, address));
+    find->window()->hide();
+
+    // Then F3 in the grid goes on from the current cell, without the box.
+    grid.setFocus();
+    QTest::keyClick(grid.viewport(), Qt::Key_F3);
+    EXPECT_EQ(grid.currentIndex(), pane->Model().index(1, address));
+    EXPECT_FALSE(find->isVisible());
+    QTest::keyClick(grid.viewport(), Qt::Key_F3);
+    EXPECT_EQ(grid.currentIndex(), pane->Model().index(1, address));
+    EXPECT_EQ(window.StatusBar().Current().m_step, "The text was not found.");
 }
 
 } // namespace
