@@ -20,6 +20,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
@@ -166,6 +168,23 @@ void CQNDBView::currentChanged(const QModelIndex& current, const QModelIndex& pr
         m_pane.SelectRecord(m_model.RecordId(current.row()), m_model.FieldName(current.column()));
     }
     m_pane.UpdateRecordCounter();
+}
+
+void CQNDBView::commitData(QWidget* editor)
+{
+    QWidget* const focused = QApplication::focusWidget();
+    QTableView::commitData(editor);
+    if (QApplication::focusWidget() == focused)
+        return;
+    // A refused value was shown in a box, and closing it may activate another window or another widget: the
+    // operator stays in this form's window, on this cell.
+    for (QWidget* frame = parentWidget(); frame; frame = frame->parentWidget())
+        if (auto* window = qobject_cast<QMdiSubWindow*>(frame)) {
+            if (QMdiArea* area = window->mdiArea())
+                area->setActiveSubWindow(window);
+            break;
+        }
+    setFocus(Qt::OtherFocusReason);
 }
 
 void CQNDBView::OnPaneUpdate(int)

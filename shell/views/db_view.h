@@ -68,6 +68,7 @@ public:
     bool OnUpdateCommand(int id, CCommandState& state) override;
 
 protected:
+    void commitData(QWidget* editor) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
