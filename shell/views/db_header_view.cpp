@@ -89,7 +89,8 @@ int CQNDBHeaderView::QuestionGroupWidth(int column) const
         return 0;
     const int badge = QuestionTypeBadgeWidth(font(), question->m_type);
     const int name = fontMetrics().horizontalAdvance(ToQString(GroupTitle(first)));
-    return TEXT_INDENT + badge + TEXT_INDENT + name + TEXT_INDENT + GROUP_END_WIDTH;
+    // A character more than the measure, which rounds each letter's advance.
+    return TEXT_INDENT + badge + TEXT_INDENT + name + fontMetrics().averageCharWidth() + TEXT_INDENT + GROUP_END_WIDTH;
 }
 
 std::string CQNDBHeaderView::GroupTitle(int column) const

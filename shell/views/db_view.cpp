@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -205,6 +206,14 @@ void CQNDBView::focusInEvent(QFocusEvent* event)
     m_pane.SetActiveGrid(this);
     m_pane.UpdateRecordCounter();
     QTableView::focusInEvent(event);
+}
+
+void CQNDBView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    // The header's font is final once the style has polished it, and the group titles are measured in it.
+    if (!std::exchange(m_shown, true))
+        ApplyColumnLayout();
 }
 
 void CQNDBView::keyPressEvent(QKeyEvent* event)

@@ -74,6 +74,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ApplyColumnLayout();
@@ -93,6 +94,7 @@ private:
     CQNDBFindDialog* m_findDialog = nullptr;
     int m_zoom = 100;
     int m_laidOutColumns = 0;
+    bool m_shown = false;
     // Set while the view itself moves the current cell for the pane.
     bool m_following = false;
 };
