@@ -1,6 +1,7 @@
 #pragma once
 // Prints, after the usual table, one line "ratio NAME VALUE GOAL" for every run that set the counters "ratio" and
-// "goal", which is what scripts/benchmark reads.
+// "goal", and one line "figure NAME VALUE" for every run that set the counter "figure" (a ratio shown beside the
+// goal's, with no goal of its own), which is what scripts/benchmark reads.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,8 @@ public:
             if (ratio != run.counters.end() && goal != run.counters.end())
                 m_lines.push_back("ratio " + run.benchmark_name() + " " + Number(ratio->second.value) + " " +
                                   Number(goal->second.value));
+            if (const auto figure = run.counters.find("figure"); figure != run.counters.end())
+                m_lines.push_back("figure " + run.benchmark_name() + " " + Number(figure->second.value));
         }
     }
 

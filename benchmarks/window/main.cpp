@@ -1,9 +1,7 @@
 // The window benchmarks' main: an offscreen QApplication (unless a display is asked for) in a home folder of
-// its own, so that the operator's settings and forms are never touched. Run with FIRST_FORM_ARGUMENT it is the
-// program that the start-up benchmark starts.
+// its own, so that the operator's settings and forms are never touched.
 
 #include "benchmarks/support/ratio_reporter.h"
-#include "benchmarks/window/window_benchmarks.h"
 
 #include <QApplication>
 
@@ -14,10 +12,6 @@
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::string(argv[1]) == FIRST_FORM_ARGUMENT) {
-        QApplication application(argc, argv);
-        return RunFirstForm();
-    }
     const auto home = std::filesystem::temp_directory_path() / ("quorin-window-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
     setenv("HOME", home.c_str(), 1);

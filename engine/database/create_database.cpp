@@ -4,6 +4,7 @@
 
 #include "engine/database/data_schema.h"
 #include "engine/database/report_sets.h"
+#include "engine/document/engine_host.h"
 #include "engine/document/qn_doc.h"
 #include "foundation/dao_records.h"
 #include "foundation/dao_schema.h"
@@ -441,6 +442,7 @@ bool Rebuild(CDaoDatabase& database, const CFormInfo& form, const std::vector<Da
 
 bool CQNDoc::CreateDatabase(const std::string& path)
 {
+    const CWaitCursor wait;
     CDaoDatabase database;
     const std::vector<DaoFieldDef> fields = DataDefinitions(m_formInfo);
     if (DaoOpenDatabase(database, path, false)) {

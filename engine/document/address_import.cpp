@@ -142,6 +142,7 @@ public:
 
 private:
     Progress* m_progress;
+    const CWaitCursor m_wait;
 };
 
 struct ImportCounts
@@ -259,6 +260,7 @@ namespace {
 bool AddPickedAddresses(CQNDoc& document, const std::vector<std::string>& addresses, const CDateTime& importTime,
                         ImportCounts& counts)
 {
+    const CWaitCursor wait;
     CQNDataSet records;
     if (!document.OpenQuery(&records, QUERY_APPEND))
         return false;

@@ -44,6 +44,9 @@ public:
     void FeatureNotComplete(const std::string& detail);
     // A document is going away: a processing cycle that may hold it stops.
     virtual void DocumentClosing(CQuorinDoc& document) = 0;
+    // The busy cursor from Begin to the matching End, while the operator waits on an operation; calls nest.
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
 
     // The settings that a new form starts with, and that a form's sections use when they say so.
     CPrefs m_defaultPrefs;
@@ -72,3 +75,16 @@ public:
 EngineHost& GetEngineHost();
 // Installs a host (null: the headless one again); the caller keeps it alive while it is installed.
 void SetEngineHost(EngineHost* host);
+
+// Shows the installed host's busy cursor while it lives, for an operation that the operator waits on.
+class CWaitCursor
+{
+public:
+    CWaitCursor() : m_host(GetEngineHost()) { m_host.BeginWaitCursor(); }
+    ~CWaitCursor() { m_host.EndWaitCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    EngineHost& m_host;
+};

@@ -297,7 +297,11 @@ bool CQuorinDoc::SwitchPane(int index)
         host.EditSettings(this, -1);
         return true;
     }
+    // After the settings branch: the sheet is the operator's to work in, not a wait.
+    const CWaitCursor wait;
     if (index == PANE_REPORTS) {
+        // The report shows the form as the editor shows it now, not as it was last stored.
+        m_window->StoreEditor();
         try {
             std::string path = m_qnDoc.m_prefs.m_localReportLocation;
             if (path.empty())

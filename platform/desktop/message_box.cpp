@@ -2,6 +2,7 @@
 
 #include "platform/core/codepage.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -142,7 +143,13 @@ int ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, const Help
         };
     }
 
+    // A box that an operation shows while the operator waits on it is answered with the ordinary pointer.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (waiting)
+        QApplication::restoreOverrideCursor();
     const QMessageBox::StandardButton button = box.standardButton(box.clickedButton());
     for (const ButtonRow& row : BUTTON_ANSWERS)
         if (row.button == button && (ButtonsOf(request.type) & button))

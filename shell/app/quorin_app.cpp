@@ -20,6 +20,7 @@
 #include "shell/frames/main_frame.h"
 #include "shell/settings/prefs_sheet.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -206,6 +207,16 @@ std::string CQuorinApp::WriteReport(CQNDoc& document, const std::string& path, s
                                     std::span<const long> questions)
 {
     return WriteFormReport(document, path, groups, questions);
+}
+
+void CQuorinApp::BeginWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CQuorinApp::EndWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 CHelpViewer& CQuorinApp::Help()

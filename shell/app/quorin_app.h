@@ -44,6 +44,9 @@ public:
     using MonitorStop = std::function<void(CQuorinDoc& document)>;
     // Makes the monitor's window; the application puts it into the main frame as the one monitor.
     using MonitorFactory = std::function<QWidget*()>;
+    // Called before the settings are written, so that an open monitor puts its window's rectangle and its fields
+    // into the poll settings.
+    using MonitorKeep = std::function<void()>;
 
     CQuorinApp();
     ~CQuorinApp() override;
@@ -70,6 +73,7 @@ public:
     void SetQuickAddDialog(QuickAddDialog dialog) { m_quickAdd = std::move(dialog); }
     void SetMonitorFactory(MonitorFactory factory) { m_monitorFactory = std::move(factory); }
     void SetMonitorStop(MonitorStop stop) { m_monitorStop = std::move(stop); }
+    void SetMonitorKeep(MonitorKeep keep) { m_monitorKeep = std::move(keep); }
 
     // A new untitled form for an empty path, else the form file; false when nothing was opened.
     bool OpenDocumentFile(const std::string& path);
@@ -85,6 +89,8 @@ public:
     std::string WriteReport(CQNDoc& document, const std::string& path, std::span<const long> groups,
                             std::span<const long> questions) override;
     void DocumentClosing(CQuorinDoc& document) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
 
     bool HasMonitor() const { return static_cast<bool>(m_monitorFactory); }
 
@@ -141,6 +147,7 @@ private:
     QuickAddDialog m_quickAdd;
     MonitorFactory m_monitorFactory;
     MonitorStop m_monitorStop;
+    MonitorKeep m_monitorKeep;
     CRecentFileList m_recentFiles;
     bool m_bAutomation = false;
     bool m_bExited = false;

@@ -75,6 +75,8 @@ void CQuorinApp::LoadSettings()
 
 bool CQuorinApp::SaveSettings()
 {
+    if (m_monitorKeep)
+        m_monitorKeep();
     const ByteArray bytes = SaveObjectToBytes(*this);
     QSettings settings(ORGANIZATION, APPLICATION);
     settings.setValue(PREFS_KEY,

@@ -37,6 +37,19 @@ QSize FirstFrameSize(const QWidget& frame, const QMdiArea* area)
     return size;
 }
 
+// Moves the window so that it lies wholly in the area's visible part, its title bar and buttons too.
+void KeepInside(QMdiSubWindow& window, const QMdiArea& area)
+{
+    const QSize room = area.viewport()->size();
+    if (room.isEmpty())
+        return;
+    const QRect frame = window.geometry();
+    const int x = std::clamp(frame.x(), 0, std::max(0, room.width() - frame.width()));
+    const int y = std::clamp(frame.y(), 0, std::max(0, room.height() - frame.height()));
+    if (x != frame.x() || y != frame.y())
+        window.move(x, y);
+}
+
 } // namespace
 
 CFormDocuments::~CFormDocuments()
@@ -86,10 +99,13 @@ CChildFrame* CFormDocuments::ShowInFrame(std::unique_ptr<CQuorinDoc> document)
     m_frames.push_back(frame);
     frame->SetTitle(frame->Document().GetTitle());
     frame->Document().UpdateLockIcon();
+    // Sized before the area places it, so that its place is found for the size it shows at.
+    window->resize(FirstFrameSize(*frame, area));
     if (area)
         area->addSubWindow(window);
-    window->resize(FirstFrameSize(*frame, area));
     window->show();
+    if (area)
+        KeepInside(*window, *area);
     return frame;
 }
 

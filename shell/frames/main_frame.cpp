@@ -1,5 +1,6 @@
 #include "shell/frames/main_frame.h"
 
+#include "foundation/ui/deferred_icon.h"
 #include "foundation/ui/qt_text.h"
 #include "shell/app/document_manager.h"
 #include "shell/app/help_viewer.h"
@@ -118,7 +119,7 @@ void CMainFrame::CreateActions()
         if (*command.key)
             action->setShortcut(QKeySequence(QString::fromUtf8(command.key), QKeySequence::PortableText));
         if (*command.icon)
-            action->setIcon(QIcon(QString(":/icons/%1.svg").arg(command.icon)));
+            action->setIcon(DeferredIcon(QString(":/icons/%1.svg").arg(command.icon)));
         const int id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         // The frame's shortcuts work whichever menu is shown, also the hidden diagnostic one.

@@ -78,9 +78,10 @@ void CPaneDialogBar::AddLine()
     m_current->addStretch(1);
     m_lines->addWidget(line);
     m_lineWidgets.push_back(line);
+    m_lastColumn = {};
 }
 
-void CPaneDialogBar::AddLabel(const std::string& caption, bool small, int width, QWidget* control)
+void CPaneDialogBar::AddLabel(const std::string& caption, bool small, int width, QWidget* control, int x)
 {
     if (!m_current)
         AddLine();
@@ -90,12 +91,27 @@ void CPaneDialogBar::AddLabel(const std::string& caption, bool small, int width,
         auto* column = new QHBoxLayout;
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(control, 0, Qt::AlignLeft | Qt::AlignTop);
-        column->addSpacing(Scaled(small ? SMALL_GAP : LARGE_GAP));
+        const int gap = Scaled(small ? SMALL_GAP : LARGE_GAP);
+        auto* room = new QSpacerItem(gap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        column->addItem(room);
         // Before the stretch that closes the line.
         m_current->insertLayout(m_current->count() - 1, column);
         const QFontMetrics metrics(CaptionFont(Scaled(small ? SMALL_FONT_PIXELS : LARGE_FONT_PIXELS)));
         const int captionWidth = metrics.horizontalAdvance(QString::fromStdString(caption)) + 2 * CAPTION_INDENT;
         control->setMinimumWidth(std::max(control->minimumWidth(), std::min(captionWidth, Scaled(width))));
+
+        int start = 0;
+        if (m_lastColumn.control) {
+            const int before = std::max(m_lastColumn.control->sizeHint().width(), m_lastColumn.control->minimumWidth());
+            start = m_lastColumn.x + before + static_cast<int>(m_lastColumn.gap->sizeHint().width());
+            if (x >= 0 && Scaled(x) > start) {
+                // The room before the place gives way first when the bar is narrow.
+                m_lastColumn.gap->changeSize(Scaled(x) - m_lastColumn.x - before, 0, QSizePolicy::Preferred,
+                                             QSizePolicy::Minimum);
+                start = Scaled(x);
+            }
+        }
+        m_lastColumn = {control, start, room};
     }
     m_labels.push_back(std::move(label));
 }

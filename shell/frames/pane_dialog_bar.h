@@ -11,6 +11,7 @@
 
 class QHBoxLayout;
 class QPainter;
+class QSpacerItem;
 class QVBoxLayout;
 
 class CPaneDialogBar : public QWidget
@@ -21,8 +22,9 @@ public:
     // Starts a new line of labels and controls.
     void AddLine();
     // A label over a control of the current line; the control is owned by the bar from now on. The label box is
-    // at least width pixels wide (at 96 dots an inch), and so is its column.
-    void AddLabel(const std::string& caption, bool small, int width, QWidget* control);
+    // at least width pixels wide (at 96 dots an inch). Given an x, the label and its control stand at least x
+    // pixels from the band's left edge, while the bar is wide enough; else they follow the control before them.
+    void AddLabel(const std::string& caption, bool small, int width, QWidget* control, int x = -1);
     // A label of the current line that names no control, x pixels from the band's left edge.
     void AddCaption(const std::string& caption, bool small, int x, int width);
 
@@ -44,8 +46,17 @@ private:
     int BandHeight() const;
     int Scaled(int pixels) const;
 
+    // The control last placed on the current line, where its column starts, and the room after it.
+    struct Column
+    {
+        QWidget* control = nullptr;
+        int x = 0;
+        QSpacerItem* gap = nullptr;
+    };
+
     QVBoxLayout* m_lines;
     QHBoxLayout* m_current = nullptr;
+    Column m_lastColumn;
     std::vector<Label> m_labels;
     std::vector<QWidget*> m_lineWidgets;
 };

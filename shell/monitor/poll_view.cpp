@@ -199,6 +199,11 @@ CPollView::CPollView(CQuorinApp& app, QWidget* parent)
                                            static_cast<CPollCycle::Listener&>(*this));
     m_log.SetChangeCallback([this](bool dropped) { LogChanged(dropped); });
     m_app.SetMonitorStop([this](CQuorinDoc& document) { m_cycle->DocumentClosing(document); });
+    // An exit with the monitor open keeps its place and fields as closing it does.
+    m_app.SetMonitorKeep([this] {
+        KeepWindowRectangle();
+        UpdateData(true);
+    });
     // The program's end lets go of the mailbox before the forms close.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_cycle->StopCycle(true); });
 
@@ -210,6 +215,7 @@ CPollView::CPollView(CQuorinApp& app, QWidget* parent)
 CPollView::~CPollView()
 {
     m_app.SetMonitorStop({});
+    m_app.SetMonitorKeep({});
     m_log.SetChangeCallback({});
     // The cycle goes first, while the list and the status bar it writes to still exist.
     m_cycle.reset();

@@ -4,6 +4,7 @@
 #include "foundation/ui/rich_edit.h"
 #include "foundation/variant_text.h"
 #include "shell/app/quorin_app.h"
+#include "shell/views/db_type_badge.h"
 #include "shell/views/qn_pane_db.h"
 
 #include <QHeaderView>
@@ -17,9 +18,6 @@ const struct
     int width;
 } COLUMNS[] = {{"", 22}, {"", 28}, {"Field", 130}, {"Value", 200}, {"Response", 200}};
 
-constexpr const char* TYPE_MARKS[] = {"MC", "SC", "Tx", "Me", "YN", "Fl", "$"};
-constexpr const char* TYPE_NAMES[] = {"Multiple Choice", "Single Choice", "Text",    "Memo",
-                                      "Yes/No",          "Float",         "Currency"};
 constexpr int FIELD_NAME_ROLE = Qt::UserRole;
 // The values' age colours are chosen for a light sheet, which stays light under any theme.
 constexpr const char* SHEET_STYLE = "QTreeWidget { background-color: #FFFFFF; color: #000000; }";
@@ -109,11 +107,9 @@ void CQNDBFieldListView::Fill()
         item->setText(COLUMN_KIND, own ? QStringLiteral("\u25cf") : QStringLiteral("\u25cb"));
         item->setToolTip(COLUMN_KIND, own ? QStringLiteral("Record field") : QStringLiteral("Response field"));
         if (info->m_response && info->m_response->m_question) {
-            const int type = info->m_response->m_question->m_type;
-            if (type >= 0 && type < static_cast<int>(std::size(TYPE_MARKS))) {
-                item->setText(COLUMN_TYPE, QString::fromLatin1(TYPE_MARKS[type]));
-                item->setToolTip(COLUMN_TYPE, QString::fromLatin1(TYPE_NAMES[type]));
-            }
+            const std::int16_t type = info->m_response->m_question->m_type;
+            item->setText(COLUMN_TYPE, QuestionTypeMark(type));
+            item->setToolTip(COLUMN_TYPE, QuestionTypeName(type));
             item->setToolTip(COLUMN_FIELD, ToQString(info->m_response->m_label));
         } else {
             item->setToolTip(COLUMN_FIELD, ToQString(info->m_description));

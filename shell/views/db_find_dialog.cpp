@@ -64,10 +64,16 @@ Qt::CaseSensitivity CQNDBFindDialog::Sensitivity() const
     return m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
 }
 
-void CQNDBFindDialog::OnFindNext()
+bool CQNDBFindDialog::HasText() const
 {
-    m_result->setText(m_grid.FindNext(m_find->text(), Sensitivity()) ? QString()
-                                                                     : QStringLiteral("The text was not found."));
+    return !m_find->text().isEmpty();
+}
+
+bool CQNDBFindDialog::OnFindNext()
+{
+    const bool found = m_grid.FindNext(m_find->text(), Sensitivity());
+    m_result->setText(found ? QString() : QStringLiteral("The text was not found."));
+    return found;
 }
 
 void CQNDBFindDialog::OnReplace()

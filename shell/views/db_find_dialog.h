@@ -18,7 +18,10 @@ public:
     // Shows the box for finding, or for finding and replacing.
     void ShowFor(bool replace);
 
-    void OnFindNext();
+    // Whether a text to find has been typed.
+    bool HasText() const;
+    // False when no further cell holds the text.
+    bool OnFindNext();
     void OnReplace();
     void OnReplaceAll();
 

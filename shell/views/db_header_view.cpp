@@ -73,6 +73,26 @@ int CQNDBHeaderView::GroupStart(int column) const
     return column;
 }
 
+int CQNDBHeaderView::GroupEnd(int column) const
+{
+    const long group = GroupOf(column);
+    while (column + 1 < count() && GroupOf(column + 1) == group)
+        ++column;
+    return column;
+}
+
+int CQNDBHeaderView::QuestionGroupWidth(int column) const
+{
+    const int first = GroupStart(column);
+    const CQNQuestion* question = QuestionOf(first);
+    if (!question)
+        return 0;
+    const int badge = QuestionTypeBadgeWidth(font(), question->m_type);
+    const int name = fontMetrics().horizontalAdvance(ToQString(GroupTitle(first)));
+    // A character more than the measure, which rounds each letter's advance.
+    return TEXT_INDENT + badge + TEXT_INDENT + name + fontMetrics().averageCharWidth() + TEXT_INDENT + GROUP_END_WIDTH;
+}
+
 std::string CQNDBHeaderView::GroupTitle(int column) const
 {
     const long group = GroupOf(column);

@@ -25,6 +25,10 @@ public:
     std::string GroupTitle(int column) const;
     // The first column of the column's group.
     int GroupStart(int column) const;
+    // The last column of the column's group.
+    int GroupEnd(int column) const;
+    // The width that a question's group needs for its type badge and its name; 0 for the fixed groups.
+    int QuestionGroupWidth(int column) const;
     int RowHeight() const;
 
 protected:

@@ -7,23 +7,57 @@
 
 namespace {
 
+// The names are those of the Edit pane's type buttons, which the operator chose the types by.
 constexpr struct
 {
     std::int16_t type;
     const char* text;
+    const char* name;
     QRgb colour;
 } BADGES[] = {
-    {QTYPE_MULTIPLE_CHOICE, "MC", 0x1F5FA8},
-    {QTYPE_SINGLE_CHOICE, "SC", 0x2E7D32},
-    {QTYPE_TEXT, "Tx", 0x6A4C93},
-    {QTYPE_MEMO, "Me", 0x8E44AD},
-    {QTYPE_YESNO, "YN", 0xB35900},
-    {QTYPE_FLOAT, "Fl", 0x00838F},
-    {QTYPE_CURRENCY, "$", 0x7A6A00},
+    {QTYPE_MULTIPLE_CHOICE, "MC", "Multiple Choice", 0x1F5FA8},
+    {QTYPE_SINGLE_CHOICE, "SR", "Single Response", 0x2E7D32},
+    {QTYPE_TEXT, "FT", "Fixed Length Text", 0x6A4C93},
+    {QTYPE_MEMO, "VT", "Variable Length Text", 0x8E44AD},
+    {QTYPE_YESNO, "YN", "Yes or No", 0xB35900},
+    {QTYPE_FLOAT, "Fl", "Float", 0x00838F},
+    {QTYPE_CURRENCY, "$", "Currency", 0x7A6A00},
 };
 constexpr int BADGE_PADDING = 3;
 
+// Smaller than the text beside it, and bold.
+QFont BadgeFont(QFont font)
+{
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.8 : font.pointSizeF());
+    return font;
+}
+
 } // namespace
+
+QString QuestionTypeMark(std::int16_t questionType)
+{
+    for (const auto& badge : BADGES)
+        if (badge.type == questionType)
+            return QString::fromLatin1(badge.text);
+    return {};
+}
+
+QString QuestionTypeName(std::int16_t questionType)
+{
+    for (const auto& badge : BADGES)
+        if (badge.type == questionType)
+            return QString::fromLatin1(badge.name);
+    return {};
+}
+
+int QuestionTypeBadgeWidth(const QFont& font, std::int16_t questionType)
+{
+    const QString text = QuestionTypeMark(questionType);
+    if (text.isEmpty())
+        return 0;
+    return QFontMetrics(BadgeFont(font)).horizontalAdvance(text) + 2 * BADGE_PADDING;
+}
 
 int DrawQuestionTypeBadge(QPainter& painter, const QRect& rect, std::int16_t questionType)
 {
@@ -31,9 +65,7 @@ int DrawQuestionTypeBadge(QPainter& painter, const QRect& rect, std::int16_t que
         if (badge.type != questionType)
             continue;
         painter.save();
-        QFont font = painter.font();
-        font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.8 : font.pointSizeF());
+        const QFont font = BadgeFont(painter.font());
         painter.setFont(font);
         const QFontMetrics metrics(font);
         const QString text = QString::fromLatin1(badge.text);

@@ -20,6 +20,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -53,6 +56,9 @@ CQNDBView::CQNDBView(CQNPaneDB& pane, CQNDBGridModel& model, QWidget* parent)
     m_header = new CQNDBHeaderView(model, this);
     m_header->m_onStatus = [this](const std::string& text) { m_pane.SetStatusText(text); };
     setHorizontalHeader(m_header);
+    // A click on a title sorts, as on the group cell above it; it selects no column and moves no record.
+    disconnect(m_header, &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(m_header, &QHeaderView::sectionEntered, this, nullptr);
     setModel(&model);
     setStyleSheet(SHEET_STYLE);
     setItemDelegate(new CQNDBCellDelegate(this));
@@ -92,6 +98,21 @@ void CQNDBView::ApplyColumnLayout()
             pixels =
                 std::max(pixels, fontMetrics().horizontalAdvance(QStringLiteral("12/31/26 12:59 PM")) + DATE_PADDING);
         setColumnWidth(column, pixels);
+    }
+    // A question's group keeps room for its badge and its whole name, however narrow its columns are.
+    for (int first = 0; first < m_model.columnCount();) {
+        const int last = m_header->GroupEnd(first);
+        int width = 0;
+        int lastShown = -1;
+        for (int column = first; column <= last; ++column)
+            if (!isColumnHidden(column)) {
+                width += columnWidth(column);
+                lastShown = column;
+            }
+        const int needed = m_header->QuestionGroupWidth(first);
+        if (lastShown >= 0 && width < needed)
+            setColumnWidth(lastShown, columnWidth(lastShown) + needed - width);
+        first = last + 1;
     }
 }
 
@@ -150,6 +171,23 @@ void CQNDBView::currentChanged(const QModelIndex& current, const QModelIndex& pr
     m_pane.UpdateRecordCounter();
 }
 
+void CQNDBView::commitData(QWidget* editor)
+{
+    QWidget* const focused = QApplication::focusWidget();
+    QTableView::commitData(editor);
+    if (QApplication::focusWidget() == focused)
+        return;
+    // A refused value was shown in a box, and closing it may activate another window or another widget: the
+    // operator stays in this form's window, on this cell.
+    for (QWidget* frame = parentWidget(); frame; frame = frame->parentWidget())
+        if (auto* window = qobject_cast<QMdiSubWindow*>(frame)) {
+            if (QMdiArea* area = window->mdiArea())
+                area->setActiveSubWindow(window);
+            break;
+        }
+    setFocus(Qt::OtherFocusReason);
+}
+
 void CQNDBView::OnPaneUpdate(int)
 {
     const int column = m_model.ColumnOfField(m_pane.SelectedField());
@@ -170,6 +208,14 @@ void CQNDBView::focusInEvent(QFocusEvent* event)
     QTableView::focusInEvent(event);
 }
 
+void CQNDBView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    // The header's font is final once the style has polished it, and the group titles are measured in it.
+    if (!std::exchange(m_shown, true))
+        ApplyColumnLayout();
+}
+
 void CQNDBView::keyPressEvent(QKeyEvent* event)
 {
     const struct
@@ -177,10 +223,11 @@ void CQNDBView::keyPressEvent(QKeyEvent* event)
         QKeySequence::StandardKey key;
         int command;
     } KEYS[] = {
-        {QKeySequence::Copy, ID_EDIT_COPY},       {QKeySequence::Cut, ID_EDIT_CUT},
-        {QKeySequence::Paste, ID_EDIT_PASTE},     {QKeySequence::Find, ID_EDIT_FIND},
-        {QKeySequence::Replace, ID_EDIT_REPLACE}, {QKeySequence::ZoomIn, ID_ZOOM_IN},
-        {QKeySequence::ZoomOut, ID_ZOOM_OUT},     {QKeySequence::Delete, ID_DELETE_RECORDS},
+        {QKeySequence::Copy, ID_EDIT_COPY},        {QKeySequence::Cut, ID_EDIT_CUT},
+        {QKeySequence::Paste, ID_EDIT_PASTE},      {QKeySequence::Find, ID_EDIT_FIND},
+        {QKeySequence::Replace, ID_EDIT_REPLACE},  {QKeySequence::FindNext, ID_EDIT_FIND_NEXT},
+        {QKeySequence::ZoomIn, ID_ZOOM_IN},        {QKeySequence::ZoomOut, ID_ZOOM_OUT},
+        {QKeySequence::Delete, ID_DELETE_RECORDS},
     };
     for (const auto& key : KEYS)
         if (event->matches(key.key)) {
@@ -245,10 +292,12 @@ void CQNDBView::SortByColumn(int column)
     const Qt::SortOrder order = m_model.SortColumn() == column && m_model.SortOrder() == Qt::AscendingOrder
                                     ? Qt::DescendingOrder
                                     : Qt::AscendingOrder;
+    const QModelIndex current = currentIndex();
     if (!m_model.Sort(column, order))
         return;
-    setCurrentIndex(m_model.index(0, column));
-    scrollTo(currentIndex());
+    if (current.isValid() && m_model.rowCount() > 0)
+        setCurrentIndex(m_model.index(std::min(current.row(), m_model.rowCount() - 1), current.column()));
+    scrollTo(m_model.index(0, column));
     m_header->viewport()->update();
 }
 
@@ -423,6 +472,16 @@ void CQNDBView::ShowFindDialog(bool replace)
     m_findDialog->ShowFor(replace);
 }
 
+void CQNDBView::FindAgain()
+{
+    if (!m_findDialog || !m_findDialog->HasText()) {
+        ShowFindDialog(false);
+        return;
+    }
+    if (!m_findDialog->OnFindNext())
+        m_pane.SetStatusText("The text was not found.");
+}
+
 void CQNDBView::Print(QPrinter& printer)
 {
     std::vector<int> rows = SelectedRows();
@@ -487,6 +546,9 @@ bool CQNDBView::OnCommand(int id)
     case ID_EDIT_FIND:
         ShowFindDialog(false);
         return true;
+    case ID_EDIT_FIND_NEXT:
+        FindAgain();
+        return true;
     case ID_EDIT_REPLACE:
         ShowFindDialog(true);
         return true;
@@ -525,6 +587,7 @@ bool CQNDBView::OnUpdateCommand(int id, CCommandState& state)
     case ID_EDIT_COPY:
     case ID_EDIT_PASTE:
     case ID_EDIT_FIND:
+    case ID_EDIT_FIND_NEXT:
     case ID_EDIT_REPLACE:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:

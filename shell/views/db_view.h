@@ -60,18 +60,21 @@ public:
     void Print(QPrinter& printer);
     // Moves to the first, previous, next or last record.
     void MoveRecord(int command);
-    // Sorts by the column; a second sort of the same column turns the order round.
+    // Sorts by the column; a second sort of the same column turns the order round. The current cell stays
+    // where it was, and the column's first row comes into view.
     void SortByColumn(int column);
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CCommandState& state) override;
 
 protected:
+    void commitData(QWidget* editor) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ApplyColumnLayout();
@@ -82,6 +85,8 @@ private:
     QString SelectionText() const;
     bool CellMatches(int row, int column, const QString& text, Qt::CaseSensitivity sensitivity) const;
     void ShowFindDialog(bool replace);
+    // Finds the text last looked for once more; asks for it when there was none.
+    void FindAgain();
 
     CQNPaneDB& m_pane;
     CQNDBGridModel& m_model;
@@ -89,6 +94,7 @@ private:
     CQNDBFindDialog* m_findDialog = nullptr;
     int m_zoom = 100;
     int m_laidOutColumns = 0;
+    bool m_shown = false;
     // Set while the view itself moves the current cell for the pane.
     bool m_following = false;
 };

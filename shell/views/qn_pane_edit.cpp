@@ -171,7 +171,9 @@ bool CQNPaneEdit::Create()
 {
     setObjectName(QString::number(EDIT_BAR_ID));
     SetHelpId(*this, EDIT_BAR_ID);
-    m_splitter = new QSplitter(Qt::Horizontal);
+    // In the pane from the start: the bar's tab order leads into the editor, and Qt orders only widgets of one
+    // window.
+    m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_editor = new CFormEditView(Document(), m_splitter);
     m_fieldList = new CFormEditListView(*m_editor, m_splitter);

@@ -46,12 +46,13 @@ constexpr ButtonLook BUTTON_LOOKS[] = {
 struct BarLabel
 {
     const char* caption;
+    int x;
     int width;
 };
 
-constexpr BarLabel DETAIL_LABEL = {"Detail", 124};
-constexpr BarLabel KIND_LABEL = {"Form Type", 150};
-constexpr BarLabel SUBJECT_LABEL = {"Subject", 150};
+constexpr BarLabel DETAIL_LABEL = {"Detail", 0, 124};
+constexpr BarLabel KIND_LABEL = {"Form Type", 225, 150};
+constexpr BarLabel SUBJECT_LABEL = {"Subject", 445, 150};
 constexpr int ICON_PIXELS = 24;
 // Room for a subject of some forty characters while the pane is wide enough, and for a few in a narrow window.
 constexpr int SUBJECT_CHARACTERS = 40;
@@ -119,9 +120,9 @@ bool CQNPaneEmailPreview::Create()
     m_subject->setAccessibleName(SUBJECT_LABEL.caption);
 
     bar.AddLine();
-    bar.AddLabel(DETAIL_LABEL.caption, false, DETAIL_LABEL.width, m_detailBar);
-    bar.AddLabel(KIND_LABEL.caption, false, KIND_LABEL.width, m_kindBar);
-    bar.AddLabel(SUBJECT_LABEL.caption, false, SUBJECT_LABEL.width, m_subject);
+    bar.AddLabel(DETAIL_LABEL.caption, false, DETAIL_LABEL.width, m_detailBar, DETAIL_LABEL.x);
+    bar.AddLabel(KIND_LABEL.caption, false, KIND_LABEL.width, m_kindBar, KIND_LABEL.x);
+    bar.AddLabel(SUBJECT_LABEL.caption, false, SUBJECT_LABEL.width, m_subject, SUBJECT_LABEL.x);
 
     // Tab walks the buttons in bar order, then the subject, then the message; Space presses a button.
     QWidget* previous = nullptr;

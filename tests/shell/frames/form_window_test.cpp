@@ -1,5 +1,6 @@
 #include "shell/frames/child_frame.h"
 
+#include "engine/database/data_set.h"
 #include "engine/document/quorin_doc.h"
 #include "foundation/ui/qt_text.h"
 #include "mail/mail_dialogs.h"
@@ -12,6 +13,8 @@
 #include "shell/frames/navigation.h"
 #include "shell/frames/qn_pane.h"
 #include "shell/settings/prefs_sheet.h"
+#include "shell/views/form_edit_view.h"
+#include "shell/views/qn_pane_edit.h"
 #include "tests/support/desktop_opener.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/notifications.h"
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -37,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -115,18 +120,22 @@ TEST_F(FormWindow, ANewFormOpensInItsWindowOnThePreview)
     EXPECT_EQ(window.CurrentPane()->Title(), "Form Edit");
 }
 
-TEST_F(FormWindow, ANewWindowFillsMostOfTheAreaAndNeverMoreThanIt)
+TEST_F(FormWindow, ANewWindowFillsMostOfTheAreaAndLiesWhollyInIt)
 {
     for (const QSize frame : {QSize(1200, 900), QSize(500, 360)}) {
         m_frame.resize(frame);
         QApplication::processEvents();
-        CChildFrame& window = Window(*m_documents.NewDocument());
-        const QSize area = m_frame.MdiArea()->viewport()->size();
-        const QSize size = window.parentWidget()->size();
-        EXPECT_LE(size.width(), area.width()) << frame.width();
-        EXPECT_LE(size.height(), area.height()) << frame.width();
-        EXPECT_GE(size.width(), std::min(area.width(), 640)) << frame.width();
-        EXPECT_GE(size.height(), std::min(area.height(), 480)) << frame.width();
+        // The second and third windows too, which the area places beside the ones already there.
+        for (int count = 1; count <= 3; ++count) {
+            CChildFrame& window = Window(*m_documents.NewDocument());
+            QApplication::processEvents();
+            const QRect area = m_frame.MdiArea()->viewport()->rect();
+            const QRect placed = window.parentWidget()->geometry();
+            EXPECT_TRUE(area.contains(placed)) << frame.width() << " window " << count << ": " << placed.x() << ","
+                                               << placed.y() << " " << placed.width() << "x" << placed.height();
+            EXPECT_GE(placed.width(), std::min(area.width(), 640)) << frame.width();
+            EXPECT_GE(placed.height(), std::min(area.height(), 480)) << frame.width();
+        }
     }
 }
 
@@ -178,6 +187,32 @@ TEST_F(FormWindow, SettingsOpensTheDocumentsSheetAndReportsTheReport)
               "The file could not be opened: no program of the desktop took it. It is here:\n" +
                   (m_home / "report.htm"));
     EXPECT_EQ(m_boxes.m_boxes[0].type, MB_ICONEXCLAMATION);
+}
+
+TEST_F(FormWindow, ReportsWriteTheFormAsTheEditorShowsIt)
+{
+    CQuorinDoc& document = *m_documents.NewDocument();
+    CChildFrame& window = Window(document);
+    ClickItem(window, PANE_EDIT);
+    auto* pane = dynamic_cast<CQNPaneEdit*>(window.CurrentPane());
+    ASSERT_NE(pane, nullptr);
+    QTest::keyClicks(&pane->Editor(), QStringLiteral("Colour?"));
+    pane->Editor().OnCommand(ID_INSERT_QUESTION);
+    QTest::keyClick(&pane->Editor(), Qt::Key_Return);
+    pane->Editor().OnCommand(ID_INSERT_RESPONSE);
+    QTest::keyClicks(&pane->Editor(), QStringLiteral(" Red"));
+    // The update pass that follows typing.
+    pane->Editor().UpdateControls();
+
+    CDesktopOpener opener(m_home / "bin");
+    document.m_qnDoc.m_prefs.m_localReportLocation = m_home / "report.htm";
+    ClickItem(window, PANE_REPORTS);
+    EXPECT_TRUE(m_boxes.m_boxes.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opener.Opened().empty(); }, 10000));
+    const std::string report = FileText(m_home / "report.htm");
+    // The question's section and its response, which the stored form does not have yet.
+    EXPECT_NE(report.find("<A NAME=\"Q1\">"), std::string::npos) << report;
+    EXPECT_NE(report.find("Red"), std::string::npos) << report;
 }
 
 TEST_F(FormWindow, SaveAsCloseAndOpenAgain)
@@ -261,6 +296,50 @@ TEST_F(FormWindow, LockFromTheFormMenuChangesTheIconAndTheCommand)
     m_frame.Action(ID_LOCK)->trigger();
     EXPECT_FALSE(document.m_qnDoc.m_bLocked);
     EXPECT_FALSE(window.property("locked").toBool());
+}
+
+// Answers as the recorder does, and notes the pointer shape that each box met.
+class CCursorNotes : public CNotifications
+{
+public:
+    int Show(const std::string& text, unsigned type, unsigned helpContext) override
+    {
+        const QCursor* cursor = QApplication::overrideCursor();
+        m_cursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+        return CNotifications::Show(text, type, helpContext);
+    }
+
+    std::vector<Qt::CursorShape> m_cursors;
+};
+
+TEST_F(FormWindow, LockingShowsTheWaitCursorForTheWholeOperation)
+{
+    CQuorinDoc& document = *m_documents.NewDocument();
+    ASSERT_TRUE(document.OnSaveDocument(m_home / "Staff.qnf"));
+    document.SetPathName(m_home / "Staff.qnf");
+    CChildFrame& window = Window(document);
+    m_frame.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
+    m_frame.Action(ID_LOCK)->trigger();
+    ASSERT_TRUE(document.m_qnDoc.m_bLocked);
+    {
+        CQNDataSet records;
+        ASSERT_TRUE(document.m_qnDoc.OpenQuery(&records, QUERY_APPEND));
+        records.AddNew();
+        records.m_e_Addr = "ann@example.org";
+        records.Update();
+    }
+    m_boxes.Answer(IDYES);
+    m_frame.Action(ID_LOCK)->trigger();
+    ASSERT_FALSE(document.m_qnDoc.m_bLocked);
+
+    // Locking a form with answers asks before it rebuilds the database, in the middle of the operation.
+    CCursorNotes notes;
+    notes.Answer(IDOK);
+    m_frame.Action(ID_LOCK)->trigger();
+    EXPECT_TRUE(document.m_qnDoc.m_bLocked);
+    ASSERT_EQ(notes.m_cursors.size(), 1u);
+    EXPECT_EQ(notes.m_cursors[0], Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the pointer is back when the lock is done";
 }
 
 TEST_F(FormWindow, AnAutomationClientOpensAFormAndWritesItsReport)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QMdiSubWindow>
 #include <QSpinBox>
 #include <QTest>
 
@@ -63,6 +64,25 @@ TEST_F(MonitorView, FieldsEditThePollSettingsAndEnableEachOther)
 
     // F1 anywhere in the monitor, the event list too, opens the monitor's topic.
     EXPECT_EQ(CHelpViewer::TopicOf(WindowHelpContext(monitor.findChild<QWidget*>("1205"))), "mail_and_processing.md");
+}
+
+TEST_F(MonitorView, AnExitWithTheMonitorOpenStoresItsRectangle)
+{
+    CPollView& monitor = OpenMonitor();
+    QWidget& frame = *m_app.m_pPollFrame;
+    frame.setGeometry(30, 20, 900, 640);
+    Check(monitor, "1308", false);
+    m_app.ExitInstance();
+
+    // What the next start reads.
+    m_app.m_pollSettings.SetDefaults();
+    m_app.LoadSettings();
+    const CWindowRect& rect = m_app.m_pollSettings.m_rcWindow;
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right, 930);
+    EXPECT_EQ(rect.bottom, 660);
+    EXPECT_FALSE(m_app.m_pollSettings.m_bSendMail);
 }
 
 TEST_F(MonitorView, RunSaysWhyItHasNothingToDo)

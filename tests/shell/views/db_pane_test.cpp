@@ -6,7 +6,9 @@
 #include "shell/app/help_viewer.h"
 #include "shell/views/db_field_list_view.h"
 #include "shell/views/db_grid_model.h"
+#include "shell/views/db_header_view.h"
 #include "shell/views/db_message_view.h"
+#include "shell/views/db_type_badge.h"
 #include "shell/views/db_view.h"
 #include "shell/views/qn_pane_db.h"
 #include "tests/shell/views/db_fixture.h"
@@ -123,6 +125,15 @@ TEST_F(DataPane, GridFieldListAndMessageFollowOneAnother)
     EXPECT_EQ(SelectedMessageText(), "Besan\u00e7on");
     ASSERT_NE(pane.FieldList().ItemOfField("Q3"), nullptr) << "the response fields are listed too";
     EXPECT_EQ(pane.FieldList().ItemOfField("Q3")->text(CQNDBFieldListView::COLUMN_RESPONSE), "Yes");
+    // Each type by the name of the Edit pane's button that gave it.
+    const struct
+    {
+        const char* field;
+        const char* type;
+    } types[] = {{"Q1", "Fixed Length Text"}, {"Q3", "Yes or No"}, {"Q4", "Float"}};
+    for (const auto& t : types)
+        EXPECT_EQ(pane.FieldList().ItemOfField(t.field)->toolTip(CQNDBFieldListView::COLUMN_TYPE).toStdString(),
+                  t.type);
 
     // Picking a field in the list moves the grid's column and the message's selection.
     CQNDBFieldListView& list = pane.FieldList();
@@ -398,11 +409,17 @@ TEST_F(DataPane, AClickOnATitleSortsAndMemoColumnsRefuse)
             texts.push_back(Model().CellText(row, address));
         return texts;
     };
+    // The current cell stays where it was, sorted or refused, and no column becomes selected.
+    ClickCell(2, Column("e_Name"));
+    const QModelIndex current = Model().index(2, Column("e_Name"));
     clickTitle(address);
     EXPECT_EQ(addresses(), (std::vector<std::string>{"ann@example.com", "bob@example.com", "cat@example.com"}));
     EXPECT_EQ(Model().data(Model().index(0, address), Qt::BackgroundRole).value<QColor>(), QColor(0, 0x80, 0));
+    EXPECT_EQ(Grid().currentIndex(), current);
+    EXPECT_EQ(m_data.m_pane->DataSet().m_e_Addr, "cat@example.com") << "the record views follow the record now there";
     clickTitle(address);
     EXPECT_EQ(addresses(), (std::vector<std::string>{"cat@example.com", "bob@example.com", "ann@example.com"}));
+    EXPECT_EQ(Grid().currentIndex(), current);
 
     clickTitle(Column("e_Misc"));
     ASSERT_EQ(m_data.m_boxes.m_boxes.size(), 1u);
@@ -410,6 +427,30 @@ TEST_F(DataPane, AClickOnATitleSortsAndMemoColumnsRefuse)
         m_data.m_boxes.m_boxes[0].text.find("Can't sort field 'e_Misc', because fields of this type are not sortable."),
         std::string::npos);
     EXPECT_EQ(addresses(), (std::vector<std::string>{"cat@example.com", "bob@example.com", "ann@example.com"}));
+    EXPECT_EQ(Grid().currentIndex(), current);
+    EXPECT_FALSE(Grid().selectionModel()->isColumnSelected(Column("e_Misc"), {}));
+    EXPECT_FALSE(Grid().selectionModel()->isColumnSelected(address, {}));
+}
+
+TEST_F(DataPane, AQuestionsGroupHasRoomForItsBadgeAndItsName)
+{
+    m_data.AddRecipient("ann@example.com");
+    m_data.OpenPane();
+    auto& header = static_cast<CQNDBHeaderView&>(*Grid().horizontalHeader());
+    // The Yes or No question has one narrow column; the others are wider anyway.
+    for (const char* field : {"Q1", "Q3", "Q4"}) {
+        const int column = Column(field);
+        const int first = header.GroupStart(column);
+        int width = 0;
+        for (int c = first; c <= header.GroupEnd(column); ++c)
+            width += Grid().isColumnHidden(c) ? 0 : Grid().columnWidth(c);
+        const QString name = QString::fromStdString(header.GroupTitle(column));
+        EXPECT_FALSE(name.isEmpty()) << field;
+        EXPECT_GT(width,
+                  header.fontMetrics().horizontalAdvance(name) +
+                      QuestionTypeBadgeWidth(header.font(), Model().ColumnInfo(column)->m_response->m_question->m_type))
+            << field;
+    }
 }
 
 TEST_F(DataPane, ColoursFlagMailErrorsAndSpentReminders)

@@ -605,4 +605,36 @@ TEST_F(FormEditor, ANewTextSizeIsNoEditOfTheForm)
     m_frame.OnCommand(ID_TEXT_SIZE_100);
 }
 
+std::vector<std::string> g_warnings;
+
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings.push_back(message.toStdString());
+}
+
+TEST_F(FormEditor, TabLeadsFromTheBarIntoTheText)
+{
+    g_warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(KeepWarning);
+    CQNPaneEdit& pane = NewForm();
+    qInstallMessageHandler(before);
+    for (const std::string& warning : g_warnings)
+        EXPECT_EQ(warning.find("setTabOrder"), std::string::npos) << warning;
+
+    auto* insertQuestion = pane.findChild<QToolButton*>(QString::number(ID_INSERT_QUESTION));
+    ASSERT_NE(insertQuestion, nullptr);
+    insertQuestion->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), insertQuestion);
+    // The bar's fields that a new form enables, then the text.
+    QWidget* reached = nullptr;
+    for (int tabs = 0; tabs < 8 && reached != &pane.Editor(); ++tabs) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+        ASSERT_NE(reached, nullptr);
+        EXPECT_TRUE(pane.isAncestorOf(reached)) << "Tab left the pane for " << reached->metaObject()->className();
+    }
+    EXPECT_EQ(reached, &pane.Editor());
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "shell/frames/child_frame.h"
 #include "shell/frames/form_documents.h"
 #include "shell/frames/main_frame.h"
+#include "shell/frames/pane_dialog_bar.h"
 #include "shell/views/email_preview.h"
 #include "shell/views/web_form_preview.h"
 #include "tests/engine/document/document_fixture.h"
@@ -156,6 +157,31 @@ TEST_F(PreviewPane, ShowsEachMessageKindWithItsSubjectAndButton)
     EXPECT_EQ(ColourOf("Dear colleague"), 0x00FF0000u);
     EXPECT_EQ(ColourOf("Please don't remove"), 0x0000FF00u);
     EXPECT_EQ(ColourOf("Colours you like"), 0x00000000u);
+}
+
+TEST_F(PreviewPane, TheBarPlacesFormTypeAndSubjectAtTheirColumns)
+{
+    QWidget& window = *Window().parentWidget();
+    window.showNormal();
+    const auto leftInBar = [&](const QWidget* control) {
+        return control->mapTo(&Pane(), QPoint(0, 0)).x() - Pane().findChild<CPaneDialogBar*>()->x();
+    };
+    QWidget* detail = Button(ID_SHOW_HIDE_DETAILS)->parentWidget();
+    QWidget* kinds = Button(ID_PREVIEW_INITIAL)->parentWidget();
+    const int dpi = Pane().logicalDpiY();
+
+    window.resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(leftInBar(detail), 0);
+    EXPECT_EQ(leftInBar(kinds), 225 * dpi / 96);
+    EXPECT_EQ(leftInBar(&Pane().SubjectField()), 445 * dpi / 96);
+
+    // In a narrow window the columns move together; the buttons stay in sight.
+    window.resize(420, 400);
+    QApplication::processEvents();
+    EXPECT_LT(leftInBar(kinds), 225 * dpi / 96);
+    EXPECT_GT(leftInBar(kinds), leftInBar(detail) + detail->width());
+    EXPECT_LE(leftInBar(kinds) + kinds->width(), Pane().width());
 }
 
 TEST_F(PreviewPane, DetailsShowEachResponsesPlaceAndToggleBack)
