@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iterator>
+#include <memory>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -366,17 +368,56 @@ TEST(Automation, AHiddenStartEndsWithItsLastDocument)
 
 } // namespace
 
+namespace {
+
+// Puts back what the termination signals did before the test, so that they end the test program again.
+class CSignalDispositions
+{
+public:
+    CSignalDispositions()
+    {
+        for (std::size_t i = 0; i < std::size(SIGNALS); ++i)
+            ::sigaction(SIGNALS[i], nullptr, &m_saved[i]);
+    }
+    ~CSignalDispositions()
+    {
+        for (std::size_t i = 0; i < std::size(SIGNALS); ++i)
+            ::sigaction(SIGNALS[i], &m_saved[i], nullptr);
+    }
+    CSignalDispositions(const CSignalDispositions&) = delete;
+    CSignalDispositions& operator=(const CSignalDispositions&) = delete;
+
+private:
+    static constexpr int SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction m_saved[std::size(SIGNALS)] = {};
+};
+
 TEST(Termination, ASignalWritesTheSettingsBeforeAnythingCanAsk)
 {
     CTempHome home;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(home / "config"));
-    CQuorinApp app;
-    app.m_pollSettings.m_nMatchRate = 71;
-    QuitOnTerminationSignals([&app] { app.SaveSettings(); });
-    ASSERT_EQ(::raise(SIGTERM), 0);
+    const CSignalDispositions dispositions;
+    // The handler is installed once for the whole process and outlives this application: it must not reach it
+    // once it is gone.
+    auto app = std::make_shared<CQuorinApp>();
+    app->m_pollSettings.m_nMatchRate = 71;
+    QuitOnTerminationSignals([weak = std::weak_ptr<CQuorinApp>(app)] {
+        if (const std::shared_ptr<CQuorinApp> running = weak.lock())
+            running->SaveSettings();
+    });
+    // The signal ends the event loop as Exit does. It ends it from within, as in the program: an exit with no loop
+    // running would end every box opened afterwards at once. The guard only keeps a fault from hanging the test.
+    QTimer::singleShot(0, [] { EXPECT_EQ(::raise(SIGTERM), 0); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(30000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(TerminationRequested());
     // The question about unsaved forms may wait for the operator; the settings are on disk already.
-    EXPECT_TRUE(QTest::qWaitFor([] { return TerminationRequested(); }, 10000));
     CQuorinApp after;
     after.LoadSettings();
     EXPECT_EQ(after.m_pollSettings.m_nMatchRate, 71);
 }
+
+} // namespace

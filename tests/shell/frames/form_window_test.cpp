@@ -236,6 +236,7 @@ TEST_F(FormWindow, SaveAsCloseAndOpenAgain)
     m_frame.OnCommand(ID_FILE_SAVE_AS);
     EXPECT_TRUE(std::filesystem::exists(path)) << "the extension is added";
     EXPECT_EQ(document.GetPathName(), path);
+    ASSERT_FALSE(m_app.RecentFiles().Files().empty());
     EXPECT_EQ(m_app.RecentFiles().Files().front(), path);
     EXPECT_EQ(Window(document).parentWidget()->windowTitle(), "Staff.qnf");
     EXPECT_EQ(m_frame.windowTitle(), "Quorin - Staff.qnf");
