@@ -84,7 +84,7 @@ TEST_F(AddressImportTest, CountsAnAddressWithLettersBeyondAsciiAsIgnored)
     Import("jos\xC3\xA9@example.org\n\xC3\xA9t\xC3\xA9@example.org\nann@example.org\njos\xE9@example.org words\n");
     ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
     EXPECT_EQ(f.boxes.m_boxes[0].text, "1 addresses imported, 0 duplicates (not imported), 3 ignored.  All records are "
-                                       "dated 03/04/2026 03:16:17 PM");
+                                       "dated 03/04/26 15:16:17");
     const std::vector<Recipient> expected = {{"ann@example.org", ACTION_INITIAL, IMPORT_TIME}};
     EXPECT_EQ(Recipients(), expected);
 }
