@@ -299,8 +299,8 @@ TEST_F(RunGoesOn, AFormWithoutItsReplyAddressSaysSoInTheListAndTheOthersSend)
     CPollView& monitor = OpenMonitor();
     ASSERT_TRUE(RunAndWait(monitor));
     const std::vector<std::string> rows = Rows(monitor);
-    EXPECT_EQ(CountRows(rows, "4|STAFF|Sending Error:You must enter an email address for this document in the "
-                              "Prefs:Mail dialog before proceeding.|||-1"),
+    EXPECT_EQ(CountRows(rows, "4|STAFF|Not Sent||You must enter an email address for this document in the "
+                              "Prefs:Mail dialog before proceeding.|-1"),
               1)
         << ::testing::PrintToString(rows);
     EXPECT_EQ(CountRows(rows, "1|VISITS|Sent Initial|carl@example.org||-1"), 1) << ::testing::PrintToString(rows);
