@@ -111,8 +111,7 @@ std::string CQNDoc::GetReplyAddress()
     auto address = [this] { return Settings<CPrefsMail>(PREFS_MAIL).m_mail.m_address; };
     if (!address().empty())
         return address();
-    NotifyUser("You must enter an email address for this document in the Prefs:Mail dialog before proceeding.",
-               MB_ICONINFORMATION | MB_HELP, MAIL_ADDRESS_HELP);
+    NotifyUser(NO_REPLY_ADDRESS, MB_ICONINFORMATION | MB_HELP, MAIL_ADDRESS_HELP);
     if (m_prefs.m_mail.m_bUseDefault)
         GetEngineHost().EditSettings(nullptr, DEFAULT_MAIL_PAGE);
     else

@@ -82,6 +82,9 @@ public:
     // is told so and the settings sheet opens on the mail page of the section in use; the address is then read
     // again, empty or not.
     std::string GetReplyAddress();
+    // What the operator is told when the reply address is empty.
+    static constexpr const char* NO_REPLY_ADDRESS =
+        "You must enter an email address for this document in the Prefs:Mail dialog before proceeding.";
     // The document file's name without folder and extension, in upper case; empty without a path or an
     // extension.
     std::string GetFormName() const;

@@ -326,7 +326,16 @@ void CPollCycle::Process(CQuorinDoc& document)
     }
     form.OpenSendQuery();
     m_status.ClearStatus();
-    m_status.StartProgress(DaoGetRecordCount(form.m_recordSet));
+    const long due = DaoGetRecordCount(form.m_recordSet);
+    if (due > 0 && MailSettingsOf(document).m_address.empty()) {
+        // A fault of the form, not of a row: none of its messages could be answered. The run may be going on
+        // by itself, so the list says it rather than a box.
+        m_log.Add(LOG_ERROR, form.GetFormName(), "Not Sent", {}, CQNDoc::NO_REPLY_ADDRESS);
+        form.CloseQuery();
+        m_state = POLL_CLOSE_DOCUMENT;
+        return;
+    }
+    m_status.StartProgress(due);
     m_state = POLL_SEND;
 }
 

@@ -1,7 +1,8 @@
 // Journey 3 through the real program on a display of its own, with real SMTP and POP3 servers on loopback: the
 // program is killed outright at a moment of sending or of receiving, started again on the same home and run until
 // its work is done. The database must pass its integrity check, every recipient must have had the request, each
-// kill may repeat at most the one request that was going out, and every reply must end up in its own row.
+// kill may repeat at most the one request that was going out, and every reply must end up in its own row. One
+// more journey kills the program while its run passes over messages that cannot be read, between good replies.
 
 #include "tests/support/mail_servers.h"
 #include "tests/system/desktop_journey.h"
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace {
@@ -68,7 +70,7 @@ bool WaitClosely(Condition condition, std::chrono::milliseconds limit)
     return true;
 }
 
-class KillJourney : public CDesktopJourney, public ::testing::WithParamInterface<KillMoment>
+class KillJourneyBase : public CDesktopJourney
 {
 protected:
     void SetUp() override
@@ -131,8 +133,8 @@ protected:
         EXPECT_EQ(Sql(m_database, "PRAGMA integrity_check;"), "ok\n") << "after the kill";
     }
 
-    // A reply to each request that arrived, with its recipient's department written in.
-    void AnswerEveryRequest()
+    // A reply to each request that arrived, with its recipient's department written in, handed to the mailbox.
+    void AnswerEveryRequest(const std::function<void(const std::string&)>& deliver)
     {
         std::filesystem::create_directories(m_home / "parsed");
         for (const SmtpReceived& request : m_smtp->Received()) {
@@ -143,8 +145,8 @@ protected:
             const std::size_t at = body.find(field);
             ASSERT_NE(at, std::string::npos) << body;
             body.replace(at, field.size(), "Department: [" + Department(address) + "]");
-            m_pop->AddMessage("From: " + address + "\r\nTo: survey@example.org\r\nSubject: Re: Staff Survey\r\n" +
-                              "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body);
+            deliver("From: " + address + "\r\nTo: survey@example.org\r\nSubject: Re: Staff Survey\r\n" +
+                    "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body);
         }
     }
 
@@ -155,6 +157,27 @@ protected:
         for (const SmtpReceived& mail : m_smtp->Received())
             reached.insert(mail.recipients.begin(), mail.recipients.end());
         return reached;
+    }
+
+    // The recipients whose row does not hold their own reply's answer.
+    std::string WronglyStored() const
+    {
+        std::string wrong;
+        for (int n = 1; n <= RECIPIENTS; ++n) {
+            const std::string address = Recipient(n);
+            const std::string row = Sql(m_database, "SELECT Q3 FROM Data WHERE e_Addr = '" + address + "';");
+            if (row != Department(address) + "\n")
+                wrong += address + ": " + row;
+        }
+        return wrong;
+    }
+
+    static std::set<std::string> Everyone()
+    {
+        std::set<std::string> everyone;
+        for (int n = 1; n <= RECIPIENTS; ++n)
+            everyone.insert(Recipient(n));
+        return everyone;
     }
 
     std::string Leftovers() const
@@ -170,6 +193,10 @@ protected:
     std::unique_ptr<CSmtpServer> m_smtp;
     const std::string m_form = m_home / "forms/staff_survey.qnf";
     const std::string m_database = m_home / "forms/staff_survey.mdb";
+};
+
+class KillJourney : public KillJourneyBase, public ::testing::WithParamInterface<KillMoment>
+{
 };
 
 TEST_P(KillJourney, ARestartLosesAndSkipsNothing)
@@ -190,7 +217,7 @@ TEST_P(KillJourney, ARestartLosesAndSkipsNothing)
     } else {
         ASSERT_TRUE(WaitFor([&] { return Requested() == RECIPIENTS; }, WORK_LIMIT)) << Requested();
         ASSERT_EQ(m_smtp->Received().size(), static_cast<std::size_t>(RECIPIENTS));
-        ASSERT_NO_FATAL_FAILURE(AnswerEveryRequest());
+        ASSERT_NO_FATAL_FAILURE(AnswerEveryRequest([&](const std::string& reply) { m_pop->AddMessage(reply); }));
         m_smtp->ForgetReceived();
         // The monitor is still open and in front: "Run" once more.
         if (const DesktopWindow monitor = Front(MONITOR_TITLE); !monitor.id.empty())
@@ -221,24 +248,14 @@ TEST_P(KillJourney, ARestartLosesAndSkipsNothing)
 
     EXPECT_EQ(Sql(m_database, "PRAGMA integrity_check;"), "ok\n");
     EXPECT_EQ(Leftovers(), "") << "left after a clean exit";
-    std::set<std::string> everyone;
-    for (int n = 1; n <= RECIPIENTS; ++n)
-        everyone.insert(Recipient(n));
-    EXPECT_EQ(Reached(), everyone) << "no recipient is skipped";
+    EXPECT_EQ(Reached(), Everyone()) << "no recipient is skipped";
     const std::vector<SmtpReceived> received = m_smtp->Received();
     EXPECT_LE(received.size(), static_cast<std::size_t>(RECIPIENTS + 1)) << "one kill repeats at most one message";
     std::printf("%zu messages arrived after the kill moment's phase began\n", received.size());
 
     EXPECT_EQ(Count("1"), RECIPIENTS) << "no reply made a row of its own";
     if (moment.phase == Phase::Receiving) {
-        std::string wrong;
-        for (int n = 1; n <= RECIPIENTS; ++n) {
-            const std::string address = Recipient(n);
-            const std::string row = Sql(m_database, "SELECT Q3 FROM Data WHERE e_Addr = '" + address + "';");
-            if (row != Department(address) + "\n")
-                wrong += address + ": " + row;
-        }
-        EXPECT_EQ(wrong, "") << "every reply is in its own row";
+        EXPECT_EQ(WronglyStored(), "") << "every reply is in its own row";
         for (const SmtpReceived& verification : received)
             EXPECT_NE(verification.content.find(Department(verification.recipients.front())), std::string::npos)
                 << "the verification carries its own reply's answers";
@@ -247,5 +264,107 @@ TEST_P(KillJourney, ARestartLosesAndSkipsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Moments, KillJourney, ::testing::ValuesIn(KILL_MOMENTS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The form mails through a local mail profile: its inbox a Maildir, its send command the test's SMTP server. Behind
+// every reply stands a dangling link in new/, a message that cannot be read.
+class KillJourneyOnABadMessage : public KillJourneyBase
+{
+protected:
+    void SetUp() override
+    {
+        KillJourneyBase::SetUp();
+        for (const char* sub : {"/tmp", "/new", "/cur"})
+            std::filesystem::create_directories(m_inbox + sub);
+        std::filesystem::create_directories(m_home / "config/quorin");
+        std::ofstream(m_home / "config/quorin/mail-profiles.ini")
+            << "[Office]\ninbox = " << m_inbox << "\nsend = /usr/bin/python3 " QUORIN_SOURCE_DIR
+            << "/tests/system/smtp_sendmail.py " << m_smtp->Address() << "\n";
+        SaveSettingsBeforeStart([&](CQuorinApp& app) {
+            CMailSettings& mail = app.m_defaultPrefs.m_mail.m_mail;
+            mail.m_mailSystem = "Simple Mapi32";
+            mail.m_profile = "Office";
+            mail.m_address = "survey@example.org";
+            app.m_pollSettings.m_bSendMail = true;
+            app.m_pollSettings.m_readFlags = READ_UNREAD_MESSAGES;
+        });
+    }
+
+    // Reply n, then its bad neighbour, in the order of their delivery times.
+    void DeliverWithABadMessage(int n, const std::string& reply)
+    {
+        const auto name = [n](long second, const char* kind) {
+            return std::to_string(FIRST_DELIVERY + second) + ".M" + std::to_string(n) + kind;
+        };
+        const std::string good = name(2 * n, ".reply");
+        std::ofstream(m_inbox + "/tmp/" + good, std::ios::binary) << reply;
+        std::filesystem::rename(m_inbox + "/tmp/" + good, m_inbox + "/new/" + good);
+        std::filesystem::create_symlink(m_home / "gone", m_inbox + "/new/" + name(2 * n + 1, ".unreadable"));
+    }
+
+    // The bad messages where they came: dangling links in new/.
+    std::set<std::string> BadMessages() const
+    {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(m_inbox + "/new"))
+            if (entry.is_symlink() && !std::filesystem::exists(entry.path()))
+                found.insert(entry.path().filename().string());
+        return found;
+    }
+
+    // The good messages still in the mailbox, read or not.
+    std::size_t GoodLeft() const
+    {
+        std::size_t count = 0;
+        for (const char* sub : {"/new", "/cur"})
+            for (const auto& entry : std::filesystem::directory_iterator(m_inbox + sub))
+                count += entry.is_symlink() ? 0 : 1;
+        return count;
+    }
+
+    static constexpr long FIRST_DELIVERY = 1700000000;
+    const std::string m_inbox = m_home / "mail/inbox";
+};
+
+TEST_F(KillJourneyOnABadMessage, ARestartLeavesItWhereItIsAndGoesOnPastIt)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareForm());
+    RunMailAndProcessing(FORM_WINDOW);
+    ASSERT_TRUE(WaitFor([&] { return Requested() == RECIPIENTS; }, WORK_LIMIT)) << Requested();
+    ASSERT_EQ(m_smtp->Received().size(), static_cast<std::size_t>(RECIPIENTS));
+    int delivered = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        AnswerEveryRequest([&](const std::string& reply) { DeliverWithABadMessage(++delivered, reply); }));
+    const std::set<std::string> bad = BadMessages();
+    ASSERT_EQ(bad.size(), static_cast<std::size_t>(RECIPIENTS));
+    m_smtp->ForgetReceived();
+
+    if (const DesktopWindow monitor = Front(MONITOR_TITLE); !monitor.id.empty())
+        ClickIn(monitor, RUN_BUTTON);
+    ASSERT_TRUE(WaitClosely([&] { return Answered() >= RECIPIENTS / 2; }, WORK_LIMIT)) << Answered();
+    ASSERT_NO_FATAL_FAILURE(KillQuorin());
+    const int stored = Answered();
+    std::printf("Killed after %d replies were stored, %zu good ones left in the mailbox\n", stored, GoodLeft());
+    EXPECT_LT(stored, RECIPIENTS) << "the kill came while the run was still passing over bad messages";
+    EXPECT_EQ(BadMessages(), bad) << "after the kill";
+
+    StartQuorin({m_form});
+    RunMailAndProcessing(FORM_WINDOW);
+    const auto done = [&] {
+        return Answered() == RECIPIENTS && GoodLeft() == 0 && Reached().size() == static_cast<std::size_t>(RECIPIENTS);
+    };
+    EXPECT_TRUE(WaitFor(done, WORK_LIMIT))
+        << Answered() << " answered, " << GoodLeft() << " left in the mailbox, " << Reached().size() << " reached";
+    EXPECT_TRUE(ExitThroughMenu()) << m_quorin->Log();
+
+    EXPECT_EQ(Sql(m_database, "PRAGMA integrity_check;"), "ok\n");
+    EXPECT_EQ(BadMessages(), bad) << "every bad message stays where it was";
+    EXPECT_EQ(Count("1"), RECIPIENTS) << "no reply made a row of its own";
+    EXPECT_EQ(WronglyStored(), "") << "every reply is in its own row";
+    // A kill between a reply's booking and its release from the mailbox stores that one reply again, in its row.
+    EXPECT_LE(std::atoi(Sql(m_database, "SELECT sum(e_CntRecv) FROM Data;").c_str()), RECIPIENTS + 1);
+    EXPECT_EQ(Reached(), Everyone()) << "every reply had its verification";
+    EXPECT_LE(m_smtp->Received().size(), static_cast<std::size_t>(RECIPIENTS + 1))
+        << "one kill repeats at most one message";
+}
 
 } // namespace

@@ -44,7 +44,8 @@ def main(argv):
     host, port = server.rsplit(":", 1)
     try:
         with smtplib.SMTP(host, int(port), timeout=30) as smtp:
-            smtp.sendmail(sender, recipients, message.as_bytes())
+            # smtplib passes bytes on as they are, and SMTP lines end in CR LF.
+            smtp.sendmail(sender, recipients, message.as_bytes(policy=message.policy.clone(linesep="\r\n")))
     except (OSError, smtplib.SMTPException) as error:
         print("smtp_sendmail: %s" % error, file=sys.stderr)
         return EX_TEMPFAIL

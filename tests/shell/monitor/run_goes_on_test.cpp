@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,6 +276,44 @@ TEST_F(RunGoesOn, AnAttachmentThatCannotBeSavedKeepsTheReplyUnread)
     EXPECT_EQ(CountRows(Rows(monitor), "2|STAFF|Received: Initial|ann@example.org|"), 1)
         << ::testing::PrintToString(Rows(monitor));
     EXPECT_EQ(m_folders.Inbox(PROFILE).size(), 0u);
+    EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
+}
+
+TEST_F(RunGoesOn, AFormWithoutItsReplyAddressSaysSoInTheListAndTheOthersSend)
+{
+    CQuorinDoc& staff = OpenLockedForm("Staff", {"ann@example.org", "bob@example.org"});
+    OpenLockedForm("Visits", {"carl@example.org"});
+    // Staff mails with settings of its own, in which the operator left the address out.
+    CPrefsMail& own = staff.m_qnDoc.m_prefs.m_mail;
+    own.m_mail = m_app.m_defaultPrefs.m_mail.m_mail;
+    own.m_mail.m_address.clear();
+    own.m_bUseDefault = false;
+    // A box would be followed by the settings sheet, which waits for the operator: it is closed unanswered.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(50);
+
+    CPollView& monitor = OpenMonitor();
+    ASSERT_TRUE(RunAndWait(monitor));
+    const std::vector<std::string> rows = Rows(monitor);
+    EXPECT_EQ(CountRows(rows, "4|STAFF|Not Sent||You must enter an email address for this document in the "
+                              "Prefs:Mail dialog before proceeding.|-1"),
+              1)
+        << ::testing::PrintToString(rows);
+    EXPECT_EQ(CountRows(rows, "1|VISITS|Sent Initial|carl@example.org||-1"), 1) << ::testing::PrintToString(rows);
+    EXPECT_EQ(CountRows(rows, "|STAFF|Sent"), 0) << ::testing::PrintToString(rows);
+    EXPECT_EQ(m_smtp.Received().size(), 1u);
+    EXPECT_EQ(DataRows(staff), (std::vector<std::string>{"ann@example.org 2001 due 0", "bob@example.org 2001 due 0"}));
+    EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
+
+    own.m_mail.m_address = "staff@example.org";
+    ASSERT_TRUE(RunAndWait(monitor));
+    EXPECT_EQ(m_smtp.Received().size(), 3u) << "Staff's two, and Visits' one once";
+    EXPECT_EQ(DataRows(staff),
+              (std::vector<std::string>{"ann@example.org 2001 done 1", "bob@example.org 2001 done 1"}));
     EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
 }
 
