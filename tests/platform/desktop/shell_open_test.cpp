@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -30,8 +32,13 @@ TEST(ShellOpen, PathsOpenAsFilesAndAddressesAsThemselves)
     QDir::setCurrent(oldCurrent);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return opener.Opened().size() == 3; }, WAIT_MS));
-    const std::vector<std::string> expected = {path, home / "relative.htm", "https://example.org/forms?id=3&a=%20"};
-    EXPECT_EQ(opener.Opened(), expected);
+    // Each opener runs by itself, so they may finish in any order.
+    std::vector<std::string> opened = opener.Opened();
+    std::vector<std::string> expected = {path, home / "relative.htm", "https://example.org/forms?id=3&a=%20"};
+    std::sort(opened.begin(), opened.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(notOpened, 0);
 }
 
 TEST(ShellOpen, SaysSoWhenNoProgramTookTheFile)
