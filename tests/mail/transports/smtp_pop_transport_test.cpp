@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(SmtpPop, ADroppedDownloadFailsInBoundedTimeAndDeletesNothing)
         failure = e.m_message;
     }
     EXPECT_EQ(subjects, std::vector<std::string>{"one"});
-    EXPECT_EQ(failure.rfind("Error: Connection lost while ", 0), 0u) << failure;
+    EXPECT_EQ(failure, "Error: Connection lost while downloading message") << "nothing was being deleted";
     EXPECT_NO_THROW(service.LogOff()); // nothing was marked, so nothing is lost
     EXPECT_EQ(server.Messages().size(), 3u);
 }
@@ -190,6 +191,41 @@ TEST_F(SmtpPop, EachConnectFailureHasItsRow)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(LogOnError(Settings(silent.Address())), connecting);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(SmtpPop, ARefusedListEndsTheLogonAtOnce)
+{
+    CPopServer server(m_home.Path(), {});
+    server.AddMessage(Mail("one", "first\r\n"));
+    CDroppingProxy proxy(server.Port(), "LIST", 1, 0, "-ERR [SYS/TEMP] Mailbox is busy");
+    // The usual wait for a server, which a list that never comes would use up.
+    ASSERT_GE(MailServerTimeout(), std::chrono::seconds(30));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LogOnError(Settings(proxy.Address())), "Error: Exception while downloading message headers");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(server.Messages().size(), 1u);
+}
+
+TEST_F(SmtpPop, ATemporaryFolderOfAnotherUserIsNamedWithItsOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    const std::string folder = (m_home.Path() / "runtime" / ("quorin-" + std::to_string(getuid()))).string();
+    std::filesystem::create_directory(folder);
+    constexpr uid_t STRANGER = 54321;
+    ASSERT_EQ(chown(folder.c_str(), STRANGER, STRANGER), 0);
+    CPopServer server(m_home.Path(), {});
+    std::string text = "no error";
+    try {
+        CMailService_SMTPPOP service;
+        CMailSettings settings = Settings(server.Address());
+        service.LogOn(nullptr, settings, false, true, 3);
+    } catch (const CException& e) {
+        text = ReportException(&e, false);
+    }
+    EXPECT_EQ(text, "The private temporary folder '" + folder +
+                        "' belongs to another user, uid 54321, so it cannot be used. That user or the administrator "
+                        "can remove it.");
 }
 
 TEST_F(SmtpPop, ReadsOverTlsFromTheStartAndAfterStls)
