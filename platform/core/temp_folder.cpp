@@ -69,9 +69,11 @@ const std::string& PrivateTempFolder()
     // Tests give each case a home of its own, so the folder follows the environment.
     static std::string base;
     static std::string folder;
-    if (folder.empty() || base != BaseFolder()) {
-        base = BaseFolder();
+    if (const std::string current = BaseFolder(); folder.empty() || base != current) {
+        // A folder that cannot be had now is asked for again next time, never one of another place.
+        folder.clear();
         folder = MakePrivateFolder();
+        base = current;
     }
     return folder;
 }

@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -206,26 +208,45 @@ TEST_F(SmtpPop, ARefusedListEndsTheLogonAtOnce)
     EXPECT_EQ(server.Messages().size(), 1u);
 }
 
-TEST_F(SmtpPop, ATemporaryFolderOfAnotherUserIsNamedWithItsOwner)
+TEST_F(SmtpPop, ATemporaryFolderThatIsNotOursIsNamedWithWhatIsWrong)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root can give a folder to another user";
     const std::string folder = (m_home.Path() / "runtime" / ("quorin-" + std::to_string(getuid()))).string();
-    std::filesystem::create_directory(folder);
     constexpr uid_t STRANGER = 54321;
-    ASSERT_EQ(chown(folder.c_str(), STRANGER, STRANGER), 0);
-    CPopServer server(m_home.Path(), {});
-    std::string text = "no error";
-    try {
-        CMailService_SMTPPOP service;
-        CMailSettings settings = Settings(server.Address());
-        service.LogOn(nullptr, settings, false, true, 3);
-    } catch (const CException& e) {
-        text = ReportException(&e, false);
+    const struct
+    {
+        const char* why;
+        bool needsRoot;
+        std::function<void()> take;
+        std::string text;
+    } cases[] = {
+        {"a link in its place", false, [&] { std::filesystem::create_directory_symlink(m_home.Path(), folder); },
+         "The private temporary folder '" + folder + "' cannot be made: something that is not a folder has its name."},
+        {"made first by another user", true,
+         [&] {
+             std::filesystem::create_directory(folder);
+             if (chown(folder.c_str(), STRANGER, STRANGER) != 0)
+                 throw std::runtime_error("cannot give the folder away");
+         },
+         "The private temporary folder '" + folder +
+             "' belongs to another user, uid 54321, so it cannot be used. That user or the administrator can "
+             "remove it."},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        if (c.needsRoot && geteuid() != 0)
+            GTEST_SKIP() << "only root can give a folder to another user";
+        c.take();
+        // Logging on asks for the folder before it speaks to any server.
+        std::string text = "no error";
+        try {
+            CMailService_SMTPPOP service;
+            CMailSettings settings = Settings("127.0.0.1:" + std::to_string(FreeLoopbackPort()));
+            service.LogOn(nullptr, settings, false, true, 3);
+        } catch (const CException& e) {
+            text = ReportException(&e, false);
+        }
+        EXPECT_EQ(text, c.text) << c.why;
     }
-    EXPECT_EQ(text, "The private temporary folder '" + folder +
-                        "' belongs to another user, uid 54321, so it cannot be used. That user or the administrator "
-                        "can remove it.");
 }
 
 TEST_F(SmtpPop, ReadsOverTlsFromTheStartAndAfterStls)
