@@ -54,6 +54,8 @@ std::string TextOf(const CException* exception)
                        dispatch->m_description.empty() ? "No more information available." : dispatch->m_description);
     if (const auto* own = dynamic_cast<const CKSException*>(exception))
         return own->m_message;
+    if (const auto* file = dynamic_cast<const CFileException*>(exception); file && !file->m_description.empty())
+        return file->m_description;
     std::string message = exception->GetErrorMessage().substr(0, MAX_UNKNOWN_MESSAGE);
     if (message.empty())
         message = "Undetermined Error";

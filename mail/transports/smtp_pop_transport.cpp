@@ -209,6 +209,10 @@ void CMailService_SMTPPOP::LogOn(QWidget* parent, CMailSettings& settings, bool 
         try {
             pop->Connect(popServer, m_settings.m_popAccount, m_settings.m_popPassword, m_popLog.get());
         } catch (const CPop3Error& error) {
+            if (error.m_kind == CPop3Error::NO_TLS)
+                ThrowKSException("Error: The POP server " + popServer.host +
+                                 " offers no TLS, and the password is sent to another machine only over TLS (a "
+                                 "pop3s:// address asks for TLS from the start) while connecting pop session");
             code = error.m_kind == CPop3Error::LOGIN ? POP_BAD_LOGIN : POP_CONNECT_FAILED;
         }
     }
@@ -279,13 +283,18 @@ void CMailService_SMTPPOP::ReleaseMessage(int disposition)
     if (disposition != RELEASE_DELETE || !m_pop)
         return;
     long code = 0;
+    bool downloading = false;
     try {
         m_pop->Delete(number);
         m_deletionsPending = true;
     } catch (const CPop3Error& error) {
         code = error.m_kind == CPop3Error::LOST ? POP_LOST : POP_DELETE_FAILED;
+        // The next message is asked for ahead, and its download may break while this one is being deleted.
+        downloading = error.m_inDownload;
     }
     m_lastPopUse = std::chrono::steady_clock::now();
+    if (downloading)
+        CheckResult(code, "downloading message", POP_MESSAGE_RESULTS);
     CheckResult(code, "deleting message from server", POP_DELETE_RESULTS);
 }
 

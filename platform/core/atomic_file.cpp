@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,10 +18,19 @@ constexpr std::size_t MAX_NAME_KEPT = 64;
 constexpr std::size_t RANDOM_BYTES = 12;
 constexpr int MAX_NAME_TRIES = 8;
 
+constexpr std::size_t SUFFIX_CHARACTERS = RANDOM_BYTES * 2;
+
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// What every new file of path is called before its random part: the folder, a dot and the (shortened) name.
+std::string NewNamePrefix(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    return folder + "." + path.substr(folder.size(), MAX_NAME_KEPT) + ".";
 }
 
 // A name beside path, hidden, that no other user can predict and so cannot plant beforehand.
@@ -42,8 +53,7 @@ std::string NewNameBeside(const std::string& path)
         suffix += HEX[byte >> 4];
         suffix += HEX[byte & 0xF];
     }
-    const std::string folder = FolderOf(path);
-    return folder + "." + path.substr(folder.size(), MAX_NAME_KEPT) + "." + suffix;
+    return NewNamePrefix(path) + suffix;
 }
 
 } // namespace
@@ -65,6 +75,9 @@ CAtomicFile::CAtomicFile(std::string path) : m_path(std::move(path))
             Fail(error);
         }
     }
+    // The lock says that a writer is alive: only an unlocked new file is a leftover of one that was killed.
+    ::flock(m_fd, LOCK_EX);
+    RemoveLeftovers();
     if (exists && S_ISREG(old.st_mode) && ::fchmod(m_fd, old.st_mode & 07777) != 0) {
         const int error = errno;
         ::close(m_fd);
@@ -84,6 +97,33 @@ CAtomicFile::~CAtomicFile()
 void CAtomicFile::Fail(int error) const
 {
     CFileException::ThrowErrno(error, m_path);
+}
+
+void CAtomicFile::RemoveLeftovers() const
+{
+    const std::string prefix = NewNamePrefix(m_path);
+    const std::string folder = FolderOf(m_path);
+    const std::string namePrefix = prefix.substr(folder.size());
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing)
+        return;
+    const int folderFd = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != namePrefix.size() + SUFFIX_CHARACTERS || name.substr(0, namePrefix.size()) != namePrefix ||
+            !IsUnfinishedReplacementName(name) || folder + std::string(name) == m_newPath)
+            continue;
+        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status;
+        // Only the user's own plain files, and only those whose writer is gone.
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(listing);
 }
 
 void CAtomicFile::Write(std::span<const std::uint8_t> bytes)
@@ -128,6 +168,20 @@ void CAtomicFile::Commit()
     // Some file systems cannot sync a folder; they keep renames in order by themselves.
     if (synced != 0 && error != EINVAL)
         Fail(error);
+}
+
+bool IsUnfinishedReplacementName(std::string_view fileName)
+{
+    // "." name "." and the random part in lower-case hex.
+    if (fileName.size() < 2 + 1 + SUFFIX_CHARACTERS || fileName.front() != '.')
+        return false;
+    const std::size_t dot = fileName.size() - SUFFIX_CHARACTERS - 1;
+    if (fileName[dot] != '.')
+        return false;
+    for (const char c : fileName.substr(dot + 1))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
 }
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)

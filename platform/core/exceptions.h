@@ -92,6 +92,12 @@ public:
           m_osError(osError)
     {
     }
+    // A failure that the cause alone would not explain, told in a sentence that reports show as it stands.
+    CFileException(Cause cause, std::string fileName, std::string description)
+        : CException(description), m_cause(cause), m_fileName(std::move(fileName)), m_osError(0),
+          m_description(std::move(description))
+    {
+    }
     const char* ClassName() const noexcept override { return "CFileException"; }
     // The exception's own message: the file and what went wrong with it in words, those of the errno value when
     // there is one ("/forms/Staff.qnf: permission denied").
@@ -104,6 +110,8 @@ public:
     Cause m_cause;
     std::string m_fileName;
     int m_osError;
+    // Empty for most failures.
+    std::string m_description;
 };
 
 class CMemoryException : public CException

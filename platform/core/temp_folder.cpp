@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 
+#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,18 @@ std::string BaseFolder()
     return "/tmp";
 }
 
+// "uid 1001 (bob)", or the number alone for an account without a name.
+std::string UserText(uid_t uid)
+{
+    std::string text = "uid " + std::to_string(uid);
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        text += std::string(" (") + found->pw_name + ")";
+    return text;
+}
+
 std::string MakePrivateFolder()
 {
     std::string folder = BaseFolder();
@@ -34,8 +47,16 @@ std::string MakePrivateFolder()
     // lstat, so that a link planted in the folder's place is refused rather than followed.
     if (lstat(folder.c_str(), &info) != 0)
         CFileException::ThrowErrno(errno, folder);
-    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid())
-        throw CFileException(CFileException::ACCESS_DENIED, folder);
+    // Another account may have made the folder first, to read what is put there; it is never used then.
+    if (info.st_uid != getuid())
+        throw CFileException(CFileException::ACCESS_DENIED, folder,
+                             "The private temporary folder '" + folder + "' belongs to another user, " +
+                                 UserText(info.st_uid) + ", so it cannot be used. That user or the administrator " +
+                                 "can remove it.");
+    if (!S_ISDIR(info.st_mode))
+        throw CFileException(CFileException::ACCESS_DENIED, folder,
+                             "The private temporary folder '" + folder +
+                                 "' cannot be made: something that is not a folder has its name.");
     if ((info.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0)
         CFileException::ThrowErrno(errno, folder);
     return folder + '/';
@@ -48,9 +69,11 @@ const std::string& PrivateTempFolder()
     // Tests give each case a home of its own, so the folder follows the environment.
     static std::string base;
     static std::string folder;
-    if (folder.empty() || base != BaseFolder()) {
-        base = BaseFolder();
+    if (const std::string current = BaseFolder(); folder.empty() || base != current) {
+        // A folder that cannot be had now is asked for again next time, never one of another place.
+        folder.clear();
         folder = MakePrivateFolder();
+        base = current;
     }
     return folder;
 }

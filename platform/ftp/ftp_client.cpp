@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr long CONNECT_TIMEOUT_SECONDS = 20;
 constexpr long RESPONSE_TIMEOUT_SECONDS = 30;
+// The longest that ending a session waits for the server's answer to QUIT; the files are stored by then.
+constexpr long QUIT_WAIT_SECONDS = 5;
 // A transfer that moves no byte for this long has stalled.
 constexpr long STALL_SECONDS = 60;
 // A large upload buffer makes big files go many times faster.
@@ -142,6 +146,7 @@ struct CFtpClient::Handles
 {
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
+    curl_slist* quit = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
 
     ~Handles()
@@ -150,6 +155,7 @@ struct CFtpClient::Handles
             curl_multi_cleanup(multi);
         if (easy)
             curl_easy_cleanup(easy);
+        curl_slist_free_all(quit);
     }
 };
 
@@ -169,6 +175,14 @@ struct CFtpCurlCallbacks
         static_cast<CFtpClient*>(self)->m_sent = upNow;
         return 0;
     }
+    static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address)
+    {
+        return static_cast<CFtpClient*>(self)->OpenSocket(address->family, address->socktype, address->protocol);
+    }
+    static int CloseSocket(void* self, curl_socket_t socket)
+    {
+        return static_cast<CFtpClient*>(self)->CloseSocket(socket);
+    }
 };
 
 CFtpClient::CFtpClient(Listener& listener) : m_listener(listener), m_handles(std::make_unique<Handles>())
@@ -176,7 +190,8 @@ CFtpClient::CFtpClient(Listener& listener) : m_listener(listener), m_handles(std
     EnsureCurlStarted();
     m_handles->multi = curl_multi_init();
     m_handles->easy = curl_easy_init();
-    if (!m_handles->multi || !m_handles->easy)
+    m_handles->quit = curl_slist_append(nullptr, "QUIT");
+    if (!m_handles->multi || !m_handles->easy || !m_handles->quit)
         throw CMemoryException();
 }
 
@@ -186,6 +201,11 @@ CFtpClient::~CFtpClient()
         curl_multi_remove_handle(m_handles->multi, m_handles->easy);
     if (m_file)
         std::fclose(m_file);
+    // libcurl says QUIT on a connection it closes and waits for the answer; on a shut socket that fails at once.
+    for (const int socket : m_sockets)
+        ::shutdown(socket, SHUT_RDWR);
+    // The handles go while the socket list that their closing reaches is still here.
+    m_handles.reset();
 }
 
 void CFtpClient::Connect(const CFtpLogin& login)
@@ -242,6 +262,10 @@ void CFtpClient::Connect(const CFtpLogin& login)
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CFtpCurlCallbacks::TransferInfo);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &CFtpCurlCallbacks::OpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CFtpCurlCallbacks::CloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     if (!login.user.empty()) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, login.user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, login.password.c_str());
@@ -314,17 +338,45 @@ void CFtpClient::Upload(const std::string& localPath, const std::string& remoteP
 
 void CFtpClient::Disconnect()
 {
+    const bool quitting = m_transferring && m_action == FTPACTION_DISCONNECT;
+    const bool aborting = m_transferring && !quitting;
     m_action = FTPACTION_DISCONNECT;
     m_error = FTPERROR_NONE;
     if (m_transferring) {
         curl_multi_remove_handle(m_handles->multi, m_handles->easy);
         m_transferring = false;
-        Log("Transfer aborted.");
+        Log(quitting ? "Closed without waiting for the server's goodbye." : "Transfer aborted.");
     }
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
     }
+    // An aborted transfer has taken its connection with it; only an idle session is left to say goodbye.
+    if (m_connected && !aborting && !quitting && StartQuit())
+        return;
+    EndSession();
+}
+
+bool CFtpClient::StartQuit()
+{
+    // QUIT goes as a command before an empty request on the login folder, so that the wait for its answer runs
+    // from the event loop like any transfer, and within its own limit.
+    CURL* easy = m_handles->easy;
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(easy, CURLOPT_QUOTE, m_handles->quit);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, QUIT_WAIT_SECONDS);
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, QUIT_WAIT_SECONDS);
+    m_handles->errorText[0] = '\0';
+    curl_easy_setopt(easy, CURLOPT_URL, m_baseUrl.c_str());
+    if (curl_multi_add_handle(m_handles->multi, easy) != CURLM_OK)
+        return false;
+    m_transferring = true;
+    return true;
+}
+
+void CFtpClient::EndSession()
+{
     CloseConnections();
     if (m_connected) {
         m_connected = false;
@@ -384,6 +436,13 @@ void CFtpClient::FinishTransfer(int outcome)
         std::fclose(m_file);
         m_file = nullptr;
     }
+    if (m_action == FTPACTION_DISCONNECT) {
+        // The files are stored by now: a goodbye that went unanswered is only worth a line in the log.
+        if (result != CURLE_OK)
+            Log(std::string("No answer to QUIT: ") + curl_easy_strerror(result));
+        EndSession();
+        return;
+    }
     if (result == CURLE_OK) {
         if (m_action == FTPACTION_CONNECT) {
             m_connected = true;
@@ -436,7 +495,10 @@ void CFtpClient::LoseConnection(std::int32_t code, const std::string& text)
 
 void CFtpClient::CloseConnections()
 {
-    // Closing the cache of connections says QUIT on those still open, within the response time limit.
+    // Closing the cache of connections says QUIT again on those still open and would wait for the answer on the
+    // window's thread; shut sockets make that fail at once.
+    for (const int socket : m_sockets)
+        ::shutdown(socket, SHUT_RDWR);
     curl_multi_cleanup(m_handles->multi);
     m_handles->multi = curl_multi_init();
     if (!m_handles->multi)
@@ -478,6 +540,20 @@ std::size_t CFtpClient::ReadUpload(char* buffer, std::size_t size)
     if (got == 0 && std::ferror(m_file))
         return CURL_READFUNC_ABORT;
     return got;
+}
+
+int CFtpClient::OpenSocket(int family, int type, int protocol)
+{
+    const int socket = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (socket >= 0)
+        m_sockets.push_back(socket);
+    return socket >= 0 ? socket : CURL_SOCKET_BAD;
+}
+
+int CFtpClient::CloseSocket(int socket)
+{
+    m_sockets.erase(std::remove(m_sockets.begin(), m_sockets.end(), socket), m_sockets.end());
+    return ::close(socket);
 }
 
 void CFtpClient::Deliver()

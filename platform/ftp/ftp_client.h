@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 // What an action notice names: the action that finished.
 enum FtpAction : std::int32_t
@@ -74,6 +75,7 @@ public:
 
     // Throws CMemoryException when the transfer machinery cannot be set up.
     explicit CFtpClient(Listener& listener);
+    // Closes a connection that still stands without waiting for the server's goodbye.
     ~CFtpClient();
     CFtpClient(const CFtpClient&) = delete;
     CFtpClient& operator=(const CFtpClient&) = delete;
@@ -83,7 +85,9 @@ public:
     // Stores the local file at the remote path (relative to the login folder unless it starts with '/'). A refused
     // or unreadable file gives an error and then FTPACTION_UPLOAD; a lost connection gives FTPACTION_FAILED.
     void Upload(const std::string& localPath, const std::string& remotePath);
-    // Ends any transfer and closes the connection; always ends with FTPACTION_DISCONNECT.
+    // Ends any transfer and closes the connection; always ends with FTPACTION_DISCONNECT. An idle session says
+    // QUIT and waits a few seconds at most for the answer, in the background like any action; called again
+    // while it waits, it closes at once.
     void Disconnect();
 
     // Runs the transfer on and delivers the notices. Returns the milliseconds after which to call again, or -1
@@ -129,6 +133,8 @@ private:
     // way goes on.
     void Refuse(std::int32_t code, const std::string& text);
     void LoseConnection(std::int32_t code, const std::string& text);
+    bool StartQuit();
+    void EndSession();
     void CloseConnections();
     void Log(const std::string& text);
     void Queue(Notice notice) { m_notices.push_back(std::move(notice)); }
@@ -137,6 +143,8 @@ private:
     friend struct CFtpCurlCallbacks;
     void LogCurlText(int kind, const char* data, std::size_t size);
     std::size_t ReadUpload(char* buffer, std::size_t size);
+    int OpenSocket(int family, int type, int protocol);
+    int CloseSocket(int socket);
 
     Listener& m_listener;
     std::unique_ptr<Handles> m_handles;
@@ -152,4 +160,6 @@ private:
     std::int64_t m_sent = 0;
     std::int64_t m_reported = -1;
     std::string m_logPending[3]; // partial lines of curl's text, received and sent lines
+    // The sockets that libcurl has open for this client, so that closing never waits on a silent server.
+    std::vector<int> m_sockets;
 };

@@ -39,9 +39,13 @@ void CPop3Client::Connect(const MailServer& server, const std::string& user, con
     options.protocols = "pop3,pop3s";
     options.user = user;
     options.password = password;
-    options.useSsl = CURLUSESSL_TRY;
+    // TRY would send the password in the clear to a server without STLS; only this machine may be spoken to so.
+    options.useSsl = server.loopback ? CURLUSESSL_TRY : CURLUSESSL_ALL;
     options.log = log;
     const int result = m_connection.Open(options);
+    if (result == CURLE_USE_SSL_FAILED)
+        throw CPop3Error(CPop3Error::NO_TLS, "the server offers no TLS, and a password goes to another machine only "
+                                             "over TLS");
     if (result != CURLE_OK)
         throw CPop3Error(result == CURLE_LOGIN_DENIED ? CPop3Error::LOGIN : CPop3Error::CONNECT,
                          curl_easy_strerror(static_cast<CURLcode>(result)));
@@ -51,7 +55,9 @@ std::vector<Pop3Entry> CPop3Client::List()
 {
     std::vector<Pop3Entry> entries;
     std::string listing;
-    Command("LIST");
+    // A refusal is one line: no list follows it.
+    if (const std::string status = Command("LIST"); !IsOk(status))
+        throw CPop3Error(CPop3Error::REFUSED, status);
     ReadMultiLine(listing);
     for (std::size_t pos = 0; pos < listing.size();) {
         const auto end = listing.find('\n', pos);
@@ -107,15 +113,19 @@ std::string CPop3Client::Retrieve(int number, int next)
         status = std::move(m_stashedStatus);
         message = std::move(m_stashed);
         m_stashedNumber = 0;
-    } else if (m_requested == number) {
-        m_requested = 0;
-        status = ReadStatus();
-        if (IsOk(status))
-            ReadMultiLine(message);
     } else {
-        status = Command("RETR " + std::to_string(number));
-        if (IsOk(status))
-            ReadMultiLine(message);
+        try {
+            if (m_requested == number) {
+                m_requested = 0;
+                status = ReadStatus();
+            } else {
+                status = Command("RETR " + std::to_string(number));
+            }
+            if (IsOk(status))
+                ReadMultiLine(message);
+        } catch (const CPop3Error& error) {
+            throw CPop3Error(error.m_kind, error.what(), true);
+        }
     }
     if (!IsOk(status))
         throw CPop3Error(CPop3Error::REFUSED, status);
@@ -132,10 +142,16 @@ void CPop3Client::Drain()
         return;
     const int number = m_requested;
     m_requested = 0;
-    std::string status = ReadStatus();
+    std::string status;
     std::string message;
-    if (IsOk(status))
-        ReadMultiLine(message);
+    try {
+        status = ReadStatus();
+        if (IsOk(status))
+            ReadMultiLine(message);
+    } catch (const CPop3Error& error) {
+        // The command that waited for the line has not even been sent; the download is what failed.
+        throw CPop3Error(error.m_kind, error.what(), true);
+    }
     m_stashedNumber = number;
     m_stashedStatus = std::move(status);
     m_stashed = std::move(message);

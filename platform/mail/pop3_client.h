@@ -26,11 +26,18 @@ public:
         LOST,
         // The server answered a command with an error.
         REFUSED,
+        // A server on another machine offers no TLS, and a password goes there only over TLS.
+        NO_TLS,
     };
-    CPop3Error(Kind kind, std::string detail) : CException(std::move(detail)), m_kind(kind) {}
+    CPop3Error(Kind kind, std::string detail, bool inDownload = false)
+        : CException(std::move(detail)), m_kind(kind), m_inDownload(inDownload)
+    {
+    }
     const char* ClassName() const noexcept override { return "CPop3Error"; }
 
     Kind m_kind;
+    // The failure came with a message being downloaded, also one asked for ahead while another command waited.
+    bool m_inDownload;
 };
 
 struct Pop3Entry
@@ -50,8 +57,9 @@ public:
     CPop3Client(const CPop3Client&) = delete;
     CPop3Client& operator=(const CPop3Client&) = delete;
 
+    // Logs in; to a server that is not on this machine only over TLS.
     void Connect(const MailServer& server, const std::string& user, const std::string& password, CSessionLog* log);
-    // The messages of the mailbox in the server's order.
+    // The messages of the mailbox in the server's order. Throws REFUSED when the server refuses to list them.
     std::vector<Pop3Entry> List();
     // The whole message, dot-stuffing undone, line ends as sent. Throws LOST when the reply does not end. With
     // a next number, that message is asked for at once, so the server sends it while this one is worked on.

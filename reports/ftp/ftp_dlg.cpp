@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/ui/folder_browse_dialog.h"
 #include "foundation/ui/qt_text.h"
+#include "platform/core/atomic_file.h"
 #include "platform/core/codepage.h"
 #include "reports/ftp/ftp_control.h"
 #include "reports/ftp/ftp_error_table.h"
@@ -329,8 +330,9 @@ void CFTPDlg::OnConnect()
     }
 }
 
-// The regular files of the local folder that can be read, in the order of their names; newest becomes the latest
-// time one of them was changed.
+// The regular files of the local folder, in the order of their names; newest becomes the latest time one of them
+// was changed. A file that cannot be read is listed too, so that its upload fails and the session is not taken
+// for complete; what a killed save left beside a file is not the operator's and is left out.
 void CFTPDlg::FindFiles(CDateTime& newest)
 {
     std::string folder = m_settings.m_ftpLocalPath;
@@ -343,13 +345,15 @@ void CFTPDlg::FindFiles(CDateTime& newest)
     std::sort(names.begin(), names.end());
 
     for (const std::string& name : names) {
-        const std::string path = folder + name;
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0)
+        if (IsUnfinishedReplacementName(name))
             continue;
+        const std::string path = folder + name;
         struct stat status = {};
-        const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-        ::close(descriptor);
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const bool regular = descriptor >= 0 ? fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+                                             : ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+        if (descriptor >= 0)
+            ::close(descriptor);
         if (!regular)
             continue;
         auto file = std::make_unique<CFtpUploadFile>();

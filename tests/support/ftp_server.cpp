@@ -24,8 +24,9 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, user, password, exit_after, log_path, certificate = sys.argv[1:7]
+root, user, password, exit_after, log_path, certificate, silent_quit = sys.argv[1:8]
 exit_after = int(exit_after)
+silent_quit = silent_quit == '1'
 logging.basicConfig(level=logging.CRITICAL)
 
 base = FTPHandler
@@ -62,6 +63,10 @@ class Handler(base):
             log.write(line + '\n')
         return super().pre_process_command(line, cmd, arg)
 
+    def ftp_QUIT(self, line):
+        if not silent_quit:
+            super().ftp_QUIT(line)
+
     def on_file_received(self, file):
         Handler.stored += 1
         if exit_after and Handler.stored >= exit_after:
@@ -90,11 +95,18 @@ CFtpServer::CFtpServer(std::string root, Options options)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string exitAfter = std::to_string(m_options.exitAfterFiles);
-    std::vector<const char*> argv = {"/usr/bin/python3",     "-c",
-                                     SERVER_SCRIPT,          m_root.c_str(),
-                                     m_options.user.c_str(), m_options.password.c_str(),
-                                     exitAfter.c_str(),      m_commandLog.c_str(),
-                                     m_certificate.c_str(),  nullptr};
+    const char* silentQuit = m_options.silentQuit ? "1" : "0";
+    std::vector<const char*> argv = {"/usr/bin/python3",
+                                     "-c",
+                                     SERVER_SCRIPT,
+                                     m_root.c_str(),
+                                     m_options.user.c_str(),
+                                     m_options.password.c_str(),
+                                     exitAfter.c_str(),
+                                     m_commandLog.c_str(),
+                                     m_certificate.c_str(),
+                                     silentQuit,
+                                     nullptr};
     const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);

@@ -1,7 +1,7 @@
 #pragma once
 // A real FTP server on loopback for one test: pyftpdlib serving a folder to one user, started on a free port and
 // stopped with the object. It writes every command it receives to a log, and can be told to vanish after it has
-// stored a number of files, as a server that goes away would.
+// stored a number of files, as a server that goes away would, or to leave QUIT unanswered.
 
 #include <string>
 #include <sys/types.h>
@@ -17,6 +17,8 @@ public:
         int exitAfterFiles = 0;
         // Offer TLS with a certificate of its own for 127.0.0.1, which no system store trusts.
         bool tls = false;
+        // Never answer QUIT, and keep the connection open, as a server that hangs at the end of a session.
+        bool silentQuit = false;
     };
 
     // Serves root (which must exist). Throws std::runtime_error when the server does not come up.

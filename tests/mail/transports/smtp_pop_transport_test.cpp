@@ -12,7 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -167,7 +170,7 @@ TEST_F(SmtpPop, ADroppedDownloadFailsInBoundedTimeAndDeletesNothing)
         failure = e.m_message;
     }
     EXPECT_EQ(subjects, std::vector<std::string>{"one"});
-    EXPECT_EQ(failure.rfind("Error: Connection lost while ", 0), 0u) << failure;
+    EXPECT_EQ(failure, "Error: Connection lost while downloading message") << "nothing was being deleted";
     EXPECT_NO_THROW(service.LogOff()); // nothing was marked, so nothing is lost
     EXPECT_EQ(server.Messages().size(), 3u);
 }
@@ -190,6 +193,60 @@ TEST_F(SmtpPop, EachConnectFailureHasItsRow)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(LogOnError(Settings(silent.Address())), connecting);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(SmtpPop, ARefusedListEndsTheLogonAtOnce)
+{
+    CPopServer server(m_home.Path(), {});
+    server.AddMessage(Mail("one", "first\r\n"));
+    CDroppingProxy proxy(server.Port(), "LIST", 1, 0, "-ERR [SYS/TEMP] Mailbox is busy");
+    // The usual wait for a server, which a list that never comes would use up.
+    ASSERT_GE(MailServerTimeout(), std::chrono::seconds(30));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LogOnError(Settings(proxy.Address())), "Error: Exception while downloading message headers");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(server.Messages().size(), 1u);
+}
+
+TEST_F(SmtpPop, ATemporaryFolderThatIsNotOursIsNamedWithWhatIsWrong)
+{
+    const std::string folder = (m_home.Path() / "runtime" / ("quorin-" + std::to_string(getuid()))).string();
+    constexpr uid_t STRANGER = 54321;
+    const struct
+    {
+        const char* why;
+        bool needsRoot;
+        std::function<void()> take;
+        std::string text;
+    } cases[] = {
+        {"a link in its place", false, [&] { std::filesystem::create_directory_symlink(m_home.Path(), folder); },
+         "The private temporary folder '" + folder + "' cannot be made: something that is not a folder has its name."},
+        {"made first by another user", true,
+         [&] {
+             std::filesystem::create_directory(folder);
+             if (chown(folder.c_str(), STRANGER, STRANGER) != 0)
+                 throw std::runtime_error("cannot give the folder away");
+         },
+         "The private temporary folder '" + folder +
+             "' belongs to another user, uid 54321, so it cannot be used. That user or the administrator can "
+             "remove it."},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        if (c.needsRoot && geteuid() != 0)
+            GTEST_SKIP() << "only root can give a folder to another user";
+        c.take();
+        // Logging on asks for the folder before it speaks to any server.
+        std::string text = "no error";
+        try {
+            CMailService_SMTPPOP service;
+            CMailSettings settings = Settings("127.0.0.1:" + std::to_string(FreeLoopbackPort()));
+            service.LogOn(nullptr, settings, false, true, 3);
+        } catch (const CException& e) {
+            text = ReportException(&e, false);
+        }
+        EXPECT_EQ(text, c.text) << c.why;
+    }
 }
 
 TEST_F(SmtpPop, ReadsOverTlsFromTheStartAndAfterStls)

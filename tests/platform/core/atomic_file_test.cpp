@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -155,4 +157,66 @@ TEST(AtomicFile, UncommittedFileLeavesNothingBehind)
     }
     EXPECT_EQ(FileText(path), "kept");
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Staff.qnf"});
+}
+
+TEST(AtomicFile, TheNextSaveRemovesWhatKilledSavesLeftAndNothingElse)
+{
+    CTempHome home;
+    const fs::path folder = home.Path() / "forms";
+    fs::create_directory(folder);
+    const std::string path = (folder / "Staff.qnf").string();
+    const std::string other = (folder / "Other.qnf").string();
+    WriteFileAtomically(path, AsBytes("first"));
+    WriteFileAtomically(other, AsBytes("other"));
+    const auto killedWhileWriting = [](const std::string& target) {
+        const pid_t child = fork();
+        if (child == 0) {
+            CAtomicFile file(target);
+            file.Write(AsBytes(std::string(256 * 1024, 'h')));
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+    };
+    killedWhileWriting(path);
+    killedWhileWriting(other);
+    ASSERT_EQ(Names(folder).size(), 4u);
+    for (const std::string& name : Names(folder))
+        EXPECT_EQ(IsUnfinishedReplacementName(name), name != "Staff.qnf" && name != "Other.qnf") << name;
+    std::ofstream(folder / ".Staff.qnf.notes") << "the operator's";
+    std::ofstream(folder / "Staff.qnf.bak") << "the operator's";
+
+    // A save that is still writing keeps its file.
+    CAtomicFile pending(path);
+    pending.Write(AsBytes("pending"));
+    WriteFileAtomically(path, AsBytes("second"));
+    EXPECT_EQ(FileText(path), "second");
+    pending.Commit();
+    EXPECT_EQ(FileText(path), "pending");
+
+    std::vector<std::string> names = Names(folder);
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 5u) << ::testing::PrintToString(names);
+    EXPECT_TRUE(IsUnfinishedReplacementName(names[0]) && names[0].rfind(".Other.qnf.", 0) == 0) << names[0];
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
+              (std::vector<std::string>{".Staff.qnf.notes", "Other.qnf", "Staff.qnf", "Staff.qnf.bak"}));
+}
+
+TEST(AtomicFile, KnowsTheNamesOfUnfinishedReplacements)
+{
+    const struct
+    {
+        const char* name;
+        bool unfinished;
+    } cases[] = {
+        {".Staff.qnf.0123456789abcdef01234567", true},
+        {".report.htm.ffffffffffffffffffffffff", true},
+        {".Staff.qnf.0123456789ABCDEF01234567", false},
+        {".Staff.qnf.0123456789abcdef0123456", false},
+        {"Staff.qnf.0123456789abcdef01234567", false},
+        {".htaccess", false},
+        {"index.htm", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsUnfinishedReplacementName(c.name), c.unfinished) << c.name;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <variant>
@@ -232,6 +233,59 @@ TEST_F(FtpClient, DisconnectAbortsTheUploadUnderWay)
     RunAction([&] { m_client.Upload(big, "big.htm"); });
     EXPECT_EQ(Describe(m_recorder.events), "connected; done 5; done 15; ");
     EXPECT_EQ(fs::file_size(m_root + "/big.htm"), 8u * 1024 * 1024);
+}
+
+TEST_F(FtpClient, AServerThatNeverAnswersQuitHoldsNothingUp)
+{
+    CFtpServer::Options options;
+    options.silentQuit = true;
+    CFtpServer server(m_root, options);
+    const std::string page = MakeFile("page.htm", "page");
+    // Far below the server's 30 seconds of patience for any other answer.
+    constexpr auto CALL_LIMIT = std::chrono::seconds(2);
+    constexpr auto SESSION_END_LIMIT = std::chrono::seconds(15);
+
+    RunAction([&] { m_client.Connect(Login(server)); });
+    RunAction([&] { m_client.Upload(page, "page.htm"); });
+    const auto start = std::chrono::steady_clock::now();
+    auto longestCall = std::chrono::steady_clock::duration::zero();
+    const auto timed = [&](const std::function<void()>& call) {
+        const auto before = std::chrono::steady_clock::now();
+        call();
+        longestCall = std::max(longestCall, std::chrono::steady_clock::now() - before);
+    };
+    timed([&] { m_client.Disconnect(); });
+    while (m_recorder.doneCount < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        int wait = 0;
+        timed([&] { wait = m_client.Poll(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait < 0 ? 1 : wait));
+    }
+    EXPECT_LT(longestCall, CALL_LIMIT) << "no call waits for the answer";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, SESSION_END_LIMIT) << "the wait has its own bound";
+    EXPECT_EQ(Describe(m_recorder.events), "connected; done 5; done 15; disconnected; done 9; ");
+    EXPECT_FALSE(m_client.IsConnected());
+    EXPECT_NE(server.Commands().find("QUIT"), std::string::npos) << server.Commands();
+    EXPECT_EQ(Served("page.htm"), "page");
+
+    // A second Disconnect while the goodbye is awaited closes at once, and so does a client that goes away
+    // while connected.
+    m_recorder.events.clear();
+    RunAction([&] { m_client.Connect(Login(server)); });
+    m_client.Disconnect();
+    m_client.Poll();
+    timed([&] { m_client.Disconnect(); });
+    RunAction([] {});
+    EXPECT_EQ(Describe(m_recorder.events), "connected; done 5; disconnected; done 9; ");
+    {
+        CRecorder recorder;
+        auto client = std::make_unique<CFtpClient>(recorder);
+        client->Connect(Login(server));
+        while (!client->IsConnected() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::max(client->Poll(), 1)));
+        ASSERT_TRUE(client->IsConnected());
+        timed([&] { client.reset(); });
+    }
+    EXPECT_LT(longestCall, CALL_LIMIT);
 }
 
 TEST_F(FtpClient, UsesTlsWhenOfferedAndTrustsOnlyKnownCertificates)

@@ -17,9 +17,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
+#include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +40,27 @@ void EnsureApplication()
     static QApplication* application = new QApplication(argc, argv);
     (void)application;
 }
+
+// Takes away root's power to read any file for the life of the object, on this thread only, so that a file
+// without read permission is unreadable to the test as it is to an operator.
+class CWithoutFileOverride
+{
+public:
+    CWithoutFileOverride()
+    {
+        syscall(SYS_capget, &m_header, m_saved);
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &m_header, reduced);
+    }
+    ~CWithoutFileOverride() { syscall(SYS_capset, &m_header, m_saved); }
+    CWithoutFileOverride(const CWithoutFileOverride&) = delete;
+    CWithoutFileOverride& operator=(const CWithoutFileOverride&) = delete;
+
+private:
+    __user_cap_header_struct m_header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+};
 
 template <class T>
 T* Control(QWidget& dialog, const char* id)
@@ -218,6 +244,70 @@ TEST_F(FtpDialog, FailedAutomaticSessionsKeepTheLastUploadTime)
             EXPECT_EQ(Served("LICENSE"), "no extension") << "the other files still go up";
         }
     }
+}
+
+TEST_F(FtpDialog, AnUnreadableFileFailsTheSessionUntilItGoesUp)
+{
+    const std::string unreadable = m_reports + "/private.htm";
+    AddReport("private.htm", "<p>later</p>");
+    fs::permissions(unreadable, fs::perms::none);
+    const std::string leftover = ".index.htm.0123456789abcdef01234567";
+    AddReport(leftover, "half of a killed save");
+    CFtpServer server(m_served);
+    CFtpSettings settings = SettingsFor(server);
+
+    {
+        CWithoutFileOverride unprivileged;
+        EXPECT_FALSE(RunFtpSession(true, settings)) << "a file that did not go up fails the session";
+    }
+    EXPECT_FALSE(settings.m_lastFtpUpload.IsValid());
+    EXPECT_TRUE(AllServed()) << "the other files still go up";
+    ASSERT_EQ(m_notifications.m_boxes.size(), 1u);
+    EXPECT_EQ(m_notifications.m_boxes[0].text, "Could not open file.  View the log window for more details.");
+
+    fs::permissions(unreadable, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(RunFtpSession(true, settings));
+    EXPECT_EQ(Served("private.htm"), "<p>later</p>");
+    EXPECT_TRUE(settings.m_lastFtpUpload.IsValid());
+    EXPECT_FALSE(fs::exists(m_served + "/site/" + leftover)) << "what a killed save left is never published";
+}
+
+TEST_F(FtpDialog, AServerThatNeverAnswersQuitFreezesNoWindow)
+{
+    CFtpServer::Options options;
+    options.silentQuit = true;
+    CFtpServer server(m_served, options);
+    CFtpSettings settings = SettingsFor(server);
+    // Far below the 30 seconds that the server is otherwise given for an answer.
+    constexpr auto LONGEST_GAP = std::chrono::seconds(2);
+    auto longestGap = std::chrono::steady_clock::duration::zero();
+    auto lastTick = std::chrono::steady_clock::now();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start(20);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(RunFtpSession(true, settings)) << "the files are stored before the goodbye";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(AllServed());
+    EXPECT_TRUE(settings.m_lastFtpUpload.IsValid());
+
+    // Closed by the operator while the goodbye is awaited: the dialog goes at once.
+    auto dialog = std::make_unique<CFTPDlg>(settings, false);
+    dialog->show();
+    auto* log = Control<QPlainTextEdit>(*dialog, "1310");
+    QTest::mouseClick(Control<QPushButton>(*dialog, "1337"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->toPlainText().contains(QStringLiteral("QUIT")); }, SESSION_LIMIT_MS))
+        << log->toPlainText().toStdString();
+    QTest::mouseClick(Control<QPushButton>(*dialog, "1"), Qt::LeftButton);
+    lastTick = std::chrono::steady_clock::now();
+    dialog.reset();
+    QTest::qWait(100);
+    EXPECT_LT(longestGap, LONGEST_GAP);
 }
 
 TEST_F(FtpDialog, AFileNameCannotAddACommand)
