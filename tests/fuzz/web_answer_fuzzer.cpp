@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* FORM_NAME = "FUZZ";
 constexpr std::int32_t WEB_FLAG = 1;
+// Bytes that are no archive of posted fields.
+constexpr std::uint8_t NO_ARCHIVE[] = {0xFF, 0x00, 0x7F};
 
 std::string Hex(std::string_view bytes)
 {
@@ -77,9 +79,9 @@ std::string Store(CQNDoc& form, std::int32_t version, const std::string& encoded
     return message.m_body;
 }
 
-std::vector<std::string> GuardedAfter(CQNDoc& form, const std::string& encoded)
+std::vector<std::string> GuardedAfter(CQNDoc& form, std::int32_t version, const std::string& encoded)
 {
-    Store(form, KEYDATA_HEXPAIRS, encoded);
+    Store(form, version, encoded);
     return GuardedValues(form);
 }
 
@@ -91,10 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     CFuzzSetting& setting = CFuzzSetting::Get();
     CQNDoc& form = setting.FormWithDatabase();
-    // The guarded columns after an answer that was read and after one that was not: every answer leaves one of
-    // the two.
-    static const std::vector<std::string> read = GuardedAfter(form, Hex(std::string("NOCOLUMN\0x\0", 11)));
-    static const std::vector<std::string> unread = GuardedAfter(form, "not hexadecimal\r\n");
+    // The guarded columns after an answer that was read and after one that could not be decoded, which books
+    // the row's parsing error: every answer leaves one of the two.
+    static const std::vector<std::string> read =
+        GuardedAfter(form, KEYDATA_HEXPAIRS, Hex(std::string("NOCOLUMN\0x\0", 11)));
+    static const std::vector<std::string> unread =
+        GuardedAfter(form, KEYDATA_ARCHIVE, UuEncode(std::span<const std::uint8_t>(NO_ARCHIVE)));
 
     const std::int32_t version = data[0] % 2 == 1 ? KEYDATA_ARCHIVE : KEYDATA_HEXPAIRS;
     const std::string_view payload = AsText(data + 1, size - 1);
