@@ -106,11 +106,14 @@ void CChildFrame::SetTitle(const std::string& title)
 
 void CChildFrame::SetLockIcon(bool locked)
 {
-    const QIcon icon(locked ? LOCKED_ICON : UNLOCKED_ICON);
-    setWindowIcon(icon);
-    setProperty("locked", locked);
+    // A new window is told twice, before and after it has its sub-window: the icon is read once.
+    const QVariant shown = property("locked");
+    if (!shown.isValid() || shown.toBool() != locked) {
+        setWindowIcon(QIcon(locked ? LOCKED_ICON : UNLOCKED_ICON));
+        setProperty("locked", locked);
+    }
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->setWindowIcon(icon);
+        frame->setWindowIcon(windowIcon());
 }
 
 FrameSize CChildFrame::GetFrameSize() const

@@ -69,6 +69,8 @@ CMainFrame::CMainFrame(CQuorinApp& app) : m_app(app), m_mdiArea(new QMdiArea)
     setObjectName("mainFrame");
     setWindowTitle(TITLE);
     setWindowIcon(QIcon(":/icons/quorin.svg"));
+    // Before the menu bar asks for any of the toolkit's icons.
+    CDeferredIconStyle::Install(windowIcon());
     SetHelpId(*this, IDR_MAINFRAME);
     qApp->installEventFilter(this);
     setAcceptDrops(true);
