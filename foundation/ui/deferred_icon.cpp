@@ -1,5 +1,7 @@
 #include "foundation/ui/deferred_icon.h"
 
+#include "foundation/ui/svg_icon.h"
+
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
@@ -63,7 +65,7 @@ private:
 
 QIcon DeferredIcon(const QString& path)
 {
-    return QIcon(new CDeferredIconEngine([path] { return QIcon(path); }, true));
+    return QIcon(new CDeferredIconEngine([path] { return SvgIcon(path); }, true));
 }
 
 QIcon DeferredIcon(std::function<QIcon()> read)
