@@ -1,5 +1,6 @@
 #include "shell/app/about_dialog.h"
 
+#include "foundation/ui/svg_icon.h"
 #include "shell/app/build_settings.h"
 #include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
@@ -36,7 +37,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     SetHelpId(*this, IDD);
 
     auto* icon = new QLabel;
-    icon->setPixmap(QIcon(":/icons/quorin.svg").pixmap(ICON_SIZE, ICON_SIZE));
+    icon->setPixmap(SvgIcon(":/icons/quorin.svg").pixmap(ICON_SIZE, ICON_SIZE));
     icon->setAlignment(Qt::AlignTop);
 
     auto* name = new QLabel("Quorin, By Kestrane");

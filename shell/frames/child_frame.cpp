@@ -2,6 +2,7 @@
 
 #include "engine/document/quorin_doc.h"
 #include "foundation/errors.h"
+#include "foundation/ui/svg_icon.h"
 #include "platform/core/format.h"
 #include "shell/app/commands.h"
 #include "shell/frames/form_documents.h"
@@ -106,11 +107,14 @@ void CChildFrame::SetTitle(const std::string& title)
 
 void CChildFrame::SetLockIcon(bool locked)
 {
-    const QIcon icon(locked ? LOCKED_ICON : UNLOCKED_ICON);
-    setWindowIcon(icon);
-    setProperty("locked", locked);
+    // A new window is told twice, before and after it has its sub-window: the icon is read once.
+    const QVariant shown = property("locked");
+    if (!shown.isValid() || shown.toBool() != locked) {
+        setWindowIcon(SvgIcon(locked ? LOCKED_ICON : UNLOCKED_ICON));
+        setProperty("locked", locked);
+    }
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->setWindowIcon(icon);
+        frame->setWindowIcon(windowIcon());
 }
 
 FrameSize CChildFrame::GetFrameSize() const

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/deferred_icon.h"
 #include "foundation/ui/qt_text.h"
+#include "foundation/ui/svg_icon.h"
 #include "shell/app/document_manager.h"
 #include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
@@ -68,7 +69,9 @@ CMainFrame::CMainFrame(CQuorinApp& app) : m_app(app), m_mdiArea(new QMdiArea)
     InitQuorinResources();
     setObjectName("mainFrame");
     setWindowTitle(TITLE);
-    setWindowIcon(QIcon(":/icons/quorin.svg"));
+    setWindowIcon(SvgIcon(":/icons/quorin.svg"));
+    // Before the menu bar asks for any of the toolkit's icons.
+    CDeferredIconStyle::Install(windowIcon());
     SetHelpId(*this, IDR_MAINFRAME);
     qApp->installEventFilter(this);
     setAcceptDrops(true);

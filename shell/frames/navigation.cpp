@@ -2,6 +2,7 @@
 
 #include "engine/document/quorin_doc.h"
 #include "foundation/ui/qt_text.h"
+#include "foundation/ui/svg_icon.h"
 #include "shell/app/commands.h"
 
 #include <QFont>
@@ -59,7 +60,7 @@ QIcon NavigationIcon(int index)
 {
     if (index < 0 || index >= static_cast<int>(std::size(PANE_ICONS)))
         return {};
-    return QIcon(QString(":/icons/%1.svg").arg(PANE_ICONS[index]));
+    return SvgIcon(QString(":/icons/%1.svg").arg(PANE_ICONS[index]));
 }
 
 CCaptionBanner::CCaptionBanner(QWidget* parent) : QWidget(parent)

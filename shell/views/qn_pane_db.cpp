@@ -5,6 +5,7 @@
 #include "foundation/serialization.h"
 #include "foundation/ui/pane_tool_bar.h"
 #include "foundation/ui/qt_text.h"
+#include "foundation/ui/svg_icon.h"
 #include "foundation/ui/table_combo_box.h"
 #include "platform/core/format.h"
 #include "shell/app/commands.h"
@@ -166,7 +167,7 @@ void CQNPaneDB::BuildDialogBar()
     m_recordBar->setIconSize(QSize(RECORD_ICON_PIXELS, RECORD_ICON_PIXELS));
     for (const auto& look : RECORD_BUTTON_LOOKS) {
         QAction* action = m_recordBar->ActionFor(look.command);
-        action->setIcon(QIcon(QString::fromLatin1(look.icon)));
+        action->setIcon(SvgIcon(QString::fromLatin1(look.icon)));
         action->setToolTip(QString::fromLatin1(look.tip));
         action->setStatusTip(QString::fromLatin1(look.prompt));
         connect(action, &QAction::triggered, this,

@@ -1,6 +1,7 @@
 #include "shell/views/qn_pane_preview.h"
 
 #include "foundation/ui/pane_tool_bar.h"
+#include "foundation/ui/svg_icon.h"
 #include "shell/app/help_viewer.h"
 #include "shell/frames/pane_dialog_bar.h"
 #include "shell/views/email_preview.h"
@@ -106,7 +107,7 @@ bool CQNPaneEmailPreview::Create()
     ButtonFor(ID_SHOW_WEB_FORM)->setCheckable(false);
     for (const ButtonLook& look : BUTTON_LOOKS) {
         QAction* action = ButtonFor(look.command);
-        action->setIcon(QIcon(look.icon));
+        action->setIcon(SvgIcon(look.icon));
         action->setStatusTip(look.prompt);
         action->setToolTip(action->text());
     }
