@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -317,11 +318,14 @@ void CPopServer::AddMessage(const std::string& bytes)
 
 std::vector<std::string> CPopServer::Messages() const
 {
-    std::vector<std::pair<std::string, std::string>> found;
+    // By the name before the flags: the server may move a message from new/ to cur/ while it is listed, and
+    // then both listings hold it.
+    std::map<std::string, std::string> found;
     for (const char* sub : {"new", "cur"})
-        for (const auto& entry : fs::directory_iterator(m_maildir + "/" + sub))
-            found.emplace_back(entry.path().filename().string(), FileText(entry.path().string()));
-    std::sort(found.begin(), found.end());
+        for (const auto& entry : fs::directory_iterator(m_maildir + "/" + sub)) {
+            const std::string name = entry.path().filename().string();
+            found[name.substr(0, name.find(':'))] = FileText(entry.path().string());
+        }
     std::vector<std::string> messages;
     for (auto& [name, bytes] : found)
         messages.push_back(std::move(bytes));
