@@ -19,7 +19,40 @@ namespace {
 
 constexpr auto MAIL_LIMIT = std::chrono::seconds(60);
 
-using MailJourney = CDesktopJourney;
+class MailJourney : public CDesktopJourney
+{
+protected:
+    // Starts Quorin on a copy of the example form at the path, mailing through the servers, then locks the form
+    // and imports the addresses, a line each.
+    void LockAndImport(const CPopServer& pop, const CSmtpServer& smtp, const std::string& form,
+                       const std::string& addresses)
+    {
+        SaveSettingsBeforeStart([&](CQuorinApp& app) {
+            CMailSettings& mail = app.m_defaultPrefs.m_mail.m_mail;
+            mail.m_mailSystem = "SMTP/POP";
+            mail.m_address = "survey@example.org";
+            mail.m_popServer = pop.Address();
+            mail.m_popAccount = "ann";
+            mail.m_popPassword = "secret";
+            mail.m_smtpServer = smtp.Address();
+            app.m_pollSettings.m_bSendMail = true;
+            app.m_pollSettings.m_readFlags = 3;
+        });
+        std::filesystem::create_directories(std::filesystem::path(form).parent_path());
+        std::filesystem::copy_file(QUORIN_SOURCE_DIR "/examples/staff_survey.qnf", form);
+        std::ofstream(m_home / "addresses.txt") << addresses;
+
+        StartQuorin({form});
+        Front("^Quorin - staff_survey\\.qnf$");
+        PressKeys({"alt+o", "Return"}); // Form > Lock Document
+        const std::string database = std::filesystem::path(form).replace_extension(".mdb");
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(database); }, MAIL_LIMIT));
+        Front("^Quorin - staff_survey\\.qnf$");
+        PressKeys({"alt+o", "i", "Down", "Return"}); // Form > Import > Text File...
+        ChooseFile("Select file with email addresses", m_home / "addresses.txt");
+        AnswerBox();
+    }
+};
 
 // The request with the answers typed between the brackets of the form's fields in their order (an empty answer
 // leaves a field as it was), in lines without their line ends.
@@ -85,31 +118,10 @@ TEST_F(MailJourney, ARunMailsEveryRecipientAndTheNextStoresEachKindOfReplyInItsR
 {
     CPopServer pop(m_home / "pop", {});
     CSmtpServer smtp(m_home / "smtp", {});
-    SaveSettingsBeforeStart([&](CQuorinApp& app) {
-        CMailSettings& mail = app.m_defaultPrefs.m_mail.m_mail;
-        mail.m_mailSystem = "SMTP/POP";
-        mail.m_address = "survey@example.org";
-        mail.m_popServer = pop.Address();
-        mail.m_popAccount = "ann";
-        mail.m_popPassword = "secret";
-        mail.m_smtpServer = smtp.Address();
-        app.m_pollSettings.m_bSendMail = true;
-        app.m_pollSettings.m_readFlags = 3;
-    });
-    std::filesystem::create_directories(m_home / "forms");
     const std::string form = m_home / "forms/staff_survey.qnf";
     const std::string database = m_home / "forms/staff_survey.mdb";
-    std::filesystem::copy_file(QUORIN_SOURCE_DIR "/examples/staff_survey.qnf", form);
-    std::ofstream(m_home / "addresses.txt") << "ann@example.org\nbob@example.org\ncarl@example.org\ndora@example.org\n";
-
-    StartQuorin({form});
-    Front("^Quorin - staff_survey\\.qnf$");
-    PressKeys({"alt+o", "Return"}); // Form > Lock Document
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(database); }, MAIL_LIMIT));
-    Front("^Quorin - staff_survey\\.qnf$");
-    PressKeys({"alt+o", "i", "Down", "Return"}); // Form > Import > Text File...
-    ChooseFile("Select file with email addresses", m_home / "addresses.txt");
-    AnswerBox();
+    ASSERT_NO_FATAL_FAILURE(
+        LockAndImport(pop, smtp, form, "ann@example.org\nbob@example.org\ncarl@example.org\ndora@example.org\n"));
 
     RunMailAndProcessing("^Quorin - staff_survey\\.qnf$");
     ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 4; }, MAIL_LIMIT)) << smtp.Received().size();
@@ -194,31 +206,9 @@ TEST_F(MailJourney, AStrangersAnswerLeavesTheRowToItsRecipientAndTheListSaysSo)
 {
     CPopServer pop(m_home / "pop", {});
     CSmtpServer smtp(m_home / "smtp", {});
-    SaveSettingsBeforeStart([&](CQuorinApp& app) {
-        CMailSettings& mail = app.m_defaultPrefs.m_mail.m_mail;
-        mail.m_mailSystem = "SMTP/POP";
-        mail.m_address = "survey@example.org";
-        mail.m_popServer = pop.Address();
-        mail.m_popAccount = "ann";
-        mail.m_popPassword = "secret";
-        mail.m_smtpServer = smtp.Address();
-        app.m_pollSettings.m_bSendMail = true;
-        app.m_pollSettings.m_readFlags = 3;
-    });
-    std::filesystem::create_directories(m_home / "forms");
     const std::string form = m_home / "forms/staff_survey.qnf";
     const std::string database = m_home / "forms/staff_survey.mdb";
-    std::filesystem::copy_file(QUORIN_SOURCE_DIR "/examples/staff_survey.qnf", form);
-    std::ofstream(m_home / "addresses.txt") << "ann@example.org\nbob@example.org\n";
-
-    StartQuorin({form});
-    Front("^Quorin - staff_survey\\.qnf$");
-    PressKeys({"alt+o", "Return"}); // Form > Lock Document
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(database); }, MAIL_LIMIT));
-    Front("^Quorin - staff_survey\\.qnf$");
-    PressKeys({"alt+o", "i", "Down", "Return"}); // Form > Import > Text File...
-    ChooseFile("Select file with email addresses", m_home / "addresses.txt");
-    AnswerBox();
+    ASSERT_NO_FATAL_FAILURE(LockAndImport(pop, smtp, form, "ann@example.org\nbob@example.org\n"));
     RunMailAndProcessing("^Quorin - staff_survey\\.qnf$");
     ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 2; }, MAIL_LIMIT)) << smtp.Received().size();
 

@@ -42,6 +42,18 @@ std::string RowText(const CPollLogEntry& entry)
            entry.m_status + "|" + std::to_string(entry.m_confidence);
 }
 
+std::string MadeFolder(const std::string& path)
+{
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+std::string Reply(const std::string& from, const std::string& body)
+{
+    return "From: " + from + "\r\nTo: survey@example.org\r\nSubject: Re: Survey\r\nMIME-Version: 1.0\r\n" +
+           "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body;
+}
+
 MonitorFixture::MonitorFixture() : m_frame(m_app.CreateMainFrame())
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(m_home / "config"));

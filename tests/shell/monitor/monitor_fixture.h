@@ -31,6 +31,12 @@ private:
 // One row of the event list as text: "type|form|action|address|status|confidence".
 std::string RowText(const CPollLogEntry& entry);
 
+// The folder at the path, made with its parents when it is not there.
+std::string MadeFolder(const std::string& path);
+
+// A plain-text reply to the survey's address from the sender.
+std::string Reply(const std::string& from, const std::string& body);
+
 class MonitorFixture : public ::testing::Test
 {
 public:

@@ -18,18 +18,6 @@ namespace fs = std::filesystem;
 constexpr double DAY = 86400;
 constexpr int WAIT_LIMIT_MS = 30000;
 
-std::string MadeFolder(const std::string& path)
-{
-    fs::create_directories(path);
-    return path;
-}
-
-std::string Reply(const std::string& from, const std::string& body)
-{
-    return "From: " + from + "\r\nTo: survey@example.org\r\nSubject: Re: Survey\r\nMIME-Version: 1.0\r\n" +
-           "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body;
-}
-
 class MonitorRoad : public MonitorFixture
 {
 public:

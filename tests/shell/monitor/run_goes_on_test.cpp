@@ -26,18 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* PROFILE = "Office";
 
-std::string MadeFolder(const std::string& path)
-{
-    fs::create_directories(path);
-    return path;
-}
-
-std::string Reply(const std::string& from, const std::string& body)
-{
-    return "From: " + from + "\r\nTo: survey@example.org\r\nSubject: Re: Survey\r\nMIME-Version: 1.0\r\n" +
-           "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body;
-}
-
 // The rows whose text holds the part.
 long CountRows(const std::vector<std::string>& rows, const std::string& part)
 {

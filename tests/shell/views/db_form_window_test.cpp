@@ -43,6 +43,15 @@ protected:
     CQuorinApp m_app;
     CFormDocuments m_documents{m_app};
     CMainFrame& m_frame = m_app.CreateMainFrame();
+
+    // Clicks Data in the window's navigation list; the pane shown then, if it is the Data pane.
+    static CQNPaneDB* ShowDataPane(CChildFrame& window)
+    {
+        CQNViewList& list = window.ViewList();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualRect(list.model()->index(PANE_DATA, 0)).center());
+        return dynamic_cast<CQNPaneDB*>(window.CurrentPane());
+    }
 };
 
 TEST_F(DataPaneInWindow, TheNavigationOpensItAndTheMenusReachTheGrid)
@@ -54,9 +63,7 @@ TEST_F(DataPaneInWindow, TheNavigationOpensItAndTheMenusReachTheGrid)
     CChildFrame& window = *m_documents.Frames().front();
     m_frame.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
 
-    CQNViewList& list = window.ViewList();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(PANE_DATA, 0)).center());
-    auto* pane = dynamic_cast<CQNPaneDB*>(window.CurrentPane());
+    CQNPaneDB* pane = ShowDataPane(window);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->Title(), "Database Browsing");
     EXPECT_EQ(pane->Description(), "View form data");
@@ -86,6 +93,7 @@ TEST_F(DataPaneInWindow, TheNavigationOpensItAndTheMenusReachTheGrid)
     EXPECT_EQ(pane->Model().rowCount(), 1);
 
     // Another pane replaces it, and its record sets go with it.
+    CQNViewList& list = window.ViewList();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       list.visualRect(list.model()->index(PANE_PREVIEW, 0)).center());
     EXPECT_EQ(window.CurrentPane()->Index(), PANE_PREVIEW);
@@ -118,9 +126,7 @@ TEST_F(DataPaneInWindow, ARefusedValueKeepsTheOperatorInTheWindowOnTheCell)
     CChildFrame& window = *m_documents.Frames().front();
     m_frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m_frame));
-    CQNViewList& list = window.ViewList();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(PANE_DATA, 0)).center());
-    auto* pane = dynamic_cast<CQNPaneDB*>(window.CurrentPane());
+    CQNPaneDB* pane = ShowDataPane(window);
     ASSERT_NE(pane, nullptr);
     // A second form window, opened after the first.
     m_documents.NewDocument();
@@ -160,9 +166,7 @@ TEST_F(DataPaneInWindow, F3FindsTheTextLastLookedForAgain)
     m_frame.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
     m_frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m_frame));
-    CQNViewList& list = window.ViewList();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(PANE_DATA, 0)).center());
-    auto* pane = dynamic_cast<CQNPaneDB*>(window.CurrentPane());
+    CQNPaneDB* pane = ShowDataPane(window);
     ASSERT_NE(pane, nullptr);
     CQNDBView& grid = pane->Grid();
     const int address = pane->Model().ColumnOfField("e_Addr");
