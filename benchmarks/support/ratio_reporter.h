@@ -1,7 +1,8 @@
 #pragma once
 // Prints, after the usual table, one line "ratio NAME VALUE GOAL" for every run that set the counters "ratio" and
 // "goal", and one line "figure NAME VALUE" for every run that set the counter "figure" (a ratio shown beside the
-// goal's, with no goal of its own), which is what scripts/benchmark reads.
+// goal's, with no goal of its own), and "figure NAME/WHAT VALUE" for a counter "figure_WHAT", which is what
+// scripts/benchmark reads.
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +24,13 @@ public:
             if (ratio != run.counters.end() && goal != run.counters.end())
                 m_lines.push_back("ratio " + run.benchmark_name() + " " + Number(ratio->second.value) + " " +
                                   Number(goal->second.value));
-            if (const auto figure = run.counters.find("figure"); figure != run.counters.end())
-                m_lines.push_back("figure " + run.benchmark_name() + " " + Number(figure->second.value));
+            for (const auto& [counter, value] : run.counters) {
+                if (counter == FIGURE)
+                    m_lines.push_back("figure " + run.benchmark_name() + " " + Number(value.value));
+                else if (counter.starts_with(FIGURE + "_"))
+                    m_lines.push_back("figure " + run.benchmark_name() + "/" + counter.substr(FIGURE.size() + 1) + " " +
+                                      Number(value.value));
+            }
         }
     }
 
@@ -37,6 +43,8 @@ public:
     }
 
 private:
+    inline static const std::string FIGURE = "figure";
+
     static std::string Number(double value)
     {
         char text[32];
