@@ -154,23 +154,6 @@ bool IsWholeNumber(const CVariant& value)
     return value.Holds<std::int16_t>() || value.Holds<std::int32_t>();
 }
 
-std::optional<double> NumberOf(const CVariant& value)
-{
-    if (value.Holds<bool>())
-        return value.Get<bool>() ? -1.0 : 0.0;
-    if (value.Holds<std::int16_t>())
-        return value.Get<std::int16_t>();
-    if (value.Holds<std::int32_t>())
-        return value.Get<std::int32_t>();
-    if (value.Holds<float>())
-        return value.Get<float>();
-    if (value.Holds<double>())
-        return value.Get<double>();
-    if (value.Holds<CCurrency>())
-        return value.Get<CCurrency>().ToDouble();
-    return std::nullopt;
-}
-
 // A text that is a number and nothing else, blanks around it aside.
 std::optional<double> NumberInText(std::string_view text)
 {
@@ -200,7 +183,7 @@ std::string ValueAsText(const CVariant& value)
     if (value.Holds<bool>())
         return value.Get<bool>() ? "Yes" : "No";
     if (IsWholeNumber(value))
-        return Sprintf("%ld", static_cast<long>(*NumberOf(value)));
+        return Sprintf("%ld", static_cast<long>(*value.Number()));
     if (value.Holds<CCurrency>()) {
         const std::int64_t ticks = value.Get<CCurrency>().ticks;
         std::string text =
@@ -211,7 +194,7 @@ std::string ValueAsText(const CVariant& value)
             text.pop_back();
         return text;
     }
-    const double number = *NumberOf(value);
+    const double number = *value.Number();
     char buffer[400];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
     return error == std::errc() ? std::string(buffer, end) : Sprintf("%g", number);
@@ -227,7 +210,7 @@ std::optional<CVariant> ConvertToColumn(const CVariant& value, const DaoFieldDef
             return std::nullopt;
         return CVariant(std::move(text));
     }
-    std::optional<double> number = NumberOf(value);
+    std::optional<double> number = value.NumberOrFlag();
     if (value.Holds<std::string>()) {
         const std::string& text = value.Get<std::string>();
         if (IsBlankText(text))

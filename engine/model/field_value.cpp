@@ -34,19 +34,6 @@ std::optional<long> AsWhole(const CVariant& value)
     return std::nullopt;
 }
 
-std::optional<double> AsNumber(const CVariant& value)
-{
-    if (const std::optional<long> whole = AsWhole(value))
-        return static_cast<double>(*whole);
-    if (value.Holds<float>())
-        return value.Get<float>();
-    if (value.Holds<double>())
-        return value.Get<double>();
-    if (value.Holds<CCurrency>())
-        return value.Get<CCurrency>().ToDouble();
-    return std::nullopt;
-}
-
 // The number with at least the question's decimals, and as many more as it takes to read back as the same
 // number: a respondent who confirms 12.25 unchanged must not send back 12.2.
 std::string FormatFloat(double number, std::int32_t decimals)
@@ -131,7 +118,7 @@ Shown ShowValue(const CQNQuestion& question, std::int32_t responseNumber, const 
         return {*chosen == responseNumber ? "X" : " ", {}};
     }
     case QTYPE_FLOAT: {
-        const std::optional<double> number = AsNumber(value);
+        const std::optional<double> number = value.Number();
         if (!number)
             return badType;
         return {FormatFloat(*number, question.GetDecimals()), {}};

@@ -18,3 +18,25 @@ std::uint16_t CVariant::Type() const
     } visitor;
     return std::visit(visitor, m_value);
 }
+
+std::optional<double> CVariant::Number() const
+{
+    if (Holds<std::int16_t>())
+        return Get<std::int16_t>();
+    if (Holds<std::int32_t>())
+        return Get<std::int32_t>();
+    if (Holds<float>())
+        return Get<float>();
+    if (Holds<double>())
+        return Get<double>();
+    if (Holds<CCurrency>())
+        return Get<CCurrency>().ToDouble();
+    return std::nullopt;
+}
+
+std::optional<double> CVariant::NumberOrFlag() const
+{
+    if (Holds<bool>())
+        return Get<bool>() ? -1.0 : 0.0;
+    return Number();
+}

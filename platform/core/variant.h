@@ -5,6 +5,7 @@
 #include "platform/core/date_time.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -67,6 +68,10 @@ public:
     bool IsEmpty() const { return std::holds_alternative<Empty>(m_value); }
     bool IsNull() const { return std::holds_alternative<Null>(m_value); }
     void Clear() { m_value = Empty{}; }
+    // A whole, floating or currency value as a double; nothing for any other type.
+    std::optional<double> Number() const;
+    // The same, and a Boolean as the database stores it: true is -1, false 0.
+    std::optional<double> NumberOrFlag() const;
 
     template <class T>
     bool Holds() const

@@ -27,26 +27,6 @@ enum MemberType
     MEMBER_BYTES,
 };
 
-struct NumberVisitor
-{
-    std::optional<double> operator()(std::int16_t v) const { return v; }
-    std::optional<double> operator()(std::int32_t v) const { return v; }
-    std::optional<double> operator()(float v) const { return v; }
-    std::optional<double> operator()(double v) const { return v; }
-    std::optional<double> operator()(CCurrency v) const { return v.ToDouble(); }
-    std::optional<double> operator()(bool v) const { return v ? -1.0 : 0.0; }
-    template <class T>
-    std::optional<double> operator()(const T&) const
-    {
-        return std::nullopt;
-    }
-};
-
-std::optional<double> NumberOf(const CVariant& value)
-{
-    return std::visit(NumberVisitor{}, value.GetValue());
-}
-
 JetBooleans BooleansOfTable(const CTableSchema& table)
 {
     JetBooleans booleans;
@@ -616,7 +596,7 @@ CDaoRecordset::MemberValue CDaoRecordset::ReadMember(const Binding& binding) con
 
 void CDaoRecordset::WriteMember(Binding& binding, const CVariant& value)
 {
-    const auto number = NumberOf(value);
+    const auto number = value.NumberOrFlag();
     switch (binding.type) {
     case MEMBER_LONG:
         *static_cast<long*>(binding.member) = number ? static_cast<long>(std::llround(*number)) : 0;

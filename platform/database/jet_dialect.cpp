@@ -392,7 +392,8 @@ std::size_t CJetStatement::MatchingParen(std::size_t open, std::size_t end) cons
     SyntaxError(m_text, "a parenthesis is not closed");
 }
 
-std::size_t CJetStatement::FindTopLevel(std::string_view keyword, std::size_t begin, std::size_t end) const
+template <class Wanted>
+std::size_t CJetStatement::FindAtTopLevel(std::size_t begin, std::size_t end, Wanted wanted) const
 {
     int depth = 0;
     for (std::size_t i = begin; i < end; ++i) {
@@ -401,10 +402,16 @@ std::size_t CJetStatement::FindTopLevel(std::string_view keyword, std::size_t be
             ++depth;
         else if (token.kind == SYMBOL && token.text == ")")
             --depth;
-        else if (depth == 0 && token.kind == NAME && LowerAscii(token.text) == keyword)
+        else if (depth == 0 && wanted(token))
             return i;
     }
     return end;
+}
+
+std::size_t CJetStatement::FindTopLevel(std::string_view keyword, std::size_t begin, std::size_t end) const
+{
+    return FindAtTopLevel(begin, end,
+                          [&](const Token& token) { return token.kind == NAME && LowerAscii(token.text) == keyword; });
 }
 
 bool CJetStatement::EndsOperand(std::size_t i) const
@@ -427,20 +434,11 @@ bool CJetStatement::IsTest(std::size_t begin, std::size_t end) const
         const std::string word = LowerAscii(first.text);
         return word == "isnull" || word == "isempty";
     }
-    int depth = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const Token& token = m_tokens[i];
-        if (token.kind == SYMBOL && token.text == "(")
-            ++depth;
-        else if (token.kind == SYMBOL && token.text == ")")
-            --depth;
-        else if (depth == 0 && token.kind == SYMBOL &&
-                 std::find(TEST_SYMBOLS.begin(), TEST_SYMBOLS.end(), token.text) != TEST_SYMBOLS.end())
-            return true;
-        else if (depth == 0 && token.kind == NAME && OneOf(TEST_WORDS, LowerAscii(token.text)))
-            return true;
-    }
-    return false;
+    return FindAtTopLevel(begin, end, [](const Token& token) {
+               if (token.kind == SYMBOL)
+                   return std::find(TEST_SYMBOLS.begin(), TEST_SYMBOLS.end(), token.text) != TEST_SYMBOLS.end();
+               return token.kind == NAME && OneOf(TEST_WORDS, LowerAscii(token.text));
+           }) != end;
 }
 
 std::size_t CJetStatement::TrueAfter(std::size_t op, std::size_t end) const

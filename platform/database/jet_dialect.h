@@ -78,6 +78,9 @@ private:
     bool TrueComparedWithTest(std::size_t i, std::size_t end) const;
     // The index of the first top-level keyword in [begin, end), or end.
     std::size_t FindTopLevel(std::string_view keyword, std::size_t begin, std::size_t end) const;
+    // The index of the first token in [begin, end) outside every parenthesis that is wanted, or end.
+    template <class Wanted>
+    std::size_t FindAtTopLevel(std::size_t begin, std::size_t end, Wanted wanted) const;
 
     std::string m_text;
     std::vector<Token> m_tokens;

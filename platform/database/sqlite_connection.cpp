@@ -92,35 +92,20 @@ bool ParseInt(std::string_view text, int& value)
     throw CDaoException(DAO_ERROR_OVERFLOW, Sprintf("The number is too large for the field '%s'.", field.m_strName));
 }
 
-struct NumberVisitor
+// A value as a number, for the numeric field types: also a date as its days and a text that is a number.
+std::optional<double> NumberOf(const CVariant& value)
 {
-    std::optional<double> operator()(std::int16_t v) const { return v; }
-    std::optional<double> operator()(std::int32_t v) const { return v; }
-    std::optional<double> operator()(float v) const { return v; }
-    std::optional<double> operator()(double v) const { return v; }
-    std::optional<double> operator()(CCurrency v) const { return v.ToDouble(); }
-    std::optional<double> operator()(bool v) const { return v ? -1.0 : 0.0; }
-    std::optional<double> operator()(const CDateTime& v) const { return v.GetDays(); }
-    std::optional<double> operator()(const std::string& v) const
-    {
-        const std::string_view text(v);
+    if (value.Holds<CDateTime>())
+        return value.Get<CDateTime>().GetDays();
+    if (value.Holds<std::string>()) {
+        const std::string_view text(value.Get<std::string>());
         double number = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
         if (error != std::errc() || end != text.data() + text.size() || text.empty())
             return std::nullopt;
         return number;
     }
-    template <class T>
-    std::optional<double> operator()(const T&) const
-    {
-        return std::nullopt;
-    }
-};
-
-// A value as a number, for the numeric field types.
-std::optional<double> NumberOf(const CVariant& value)
-{
-    return std::visit(NumberVisitor{}, value.GetValue());
+    return value.NumberOrFlag();
 }
 
 std::string TextOf(const CVariant& value, const CDaoFieldInfo& field)

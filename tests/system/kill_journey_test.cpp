@@ -5,6 +5,7 @@
 // more journey kills the program while its run passes over messages that cannot be read, between good replies.
 
 #include "tests/support/mail_servers.h"
+#include "tests/support/test_mail_settings.h"
 #include "tests/system/desktop_journey.h"
 #include "tests/system/wait.h"
 
@@ -79,13 +80,7 @@ protected:
         m_pop = std::make_unique<CPopServer>(m_home / "pop", CPopServer::Options{});
         m_smtp = std::make_unique<CSmtpServer>(m_home / "smtp", CSmtpServer::Options{});
         SaveSettingsBeforeStart([&](CQuorinApp& app) {
-            CMailSettings& mail = app.m_defaultPrefs.m_mail.m_mail;
-            mail.m_mailSystem = "SMTP/POP";
-            mail.m_address = "survey@example.org";
-            mail.m_popServer = m_pop->Address();
-            mail.m_popAccount = "ann";
-            mail.m_popPassword = "secret";
-            mail.m_smtpServer = m_smtp->Address();
+            UseTestServers(app.m_defaultPrefs.m_mail.m_mail, m_pop->Address(), m_smtp->Address());
             app.m_pollSettings.m_bSendMail = true;
             app.m_pollSettings.m_readFlags = 3;
         });

@@ -6,6 +6,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/mail_servers.h"
+#include "tests/support/test_mail_settings.h"
 #include "tests/system/desktop_journey.h"
 #include "tests/system/wait.h"
 
@@ -28,13 +29,7 @@ protected:
                        const std::string& addresses)
     {
         SaveSettingsBeforeStart([&](CQuorinApp& app) {
-            CMailSettings& mail = app.m_defaultPrefs.m_mail.m_mail;
-            mail.m_mailSystem = "SMTP/POP";
-            mail.m_address = "survey@example.org";
-            mail.m_popServer = pop.Address();
-            mail.m_popAccount = "ann";
-            mail.m_popPassword = "secret";
-            mail.m_smtpServer = smtp.Address();
+            UseTestServers(app.m_defaultPrefs.m_mail.m_mail, pop.Address(), smtp.Address());
             app.m_pollSettings.m_bSendMail = true;
             app.m_pollSettings.m_readFlags = 3;
         });

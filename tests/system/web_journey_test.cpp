@@ -13,6 +13,7 @@
 #include "mail/transports/smtp_pop_transport.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/test_mail_settings.h"
 #include "tests/system/desktop_journey.h"
 #include "tests/system/wait.h"
 #include "tests/system/web_server.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr auto MAIL_LIMIT = std::chrono::seconds(60);
-constexpr const char* REPLY_ADDRESS = "survey@example.org";
+constexpr const char* REPLY_ADDRESS = SURVEY_ADDRESS;
 constexpr const char* RELAY_SENDER = "relay@example.org";
 
 // The example form, saved in the home, locked, with its web settings pointing at the relay and one recipient.
@@ -43,13 +44,7 @@ public:
 
         CPrefs& prefs = Doc().m_prefs;
         prefs.m_mail.m_bUseDefault = false;
-        CMailSettings& mail = prefs.m_mail.m_mail;
-        mail.m_mailSystem = "SMTP/POP";
-        mail.m_address = REPLY_ADDRESS;
-        mail.m_popServer = pop.Address();
-        mail.m_popAccount = "ann";
-        mail.m_popPassword = "secret";
-        mail.m_smtpServer = smtp.Address();
+        UseTestServers(prefs.m_mail.m_mail, pop.Address(), smtp.Address());
         prefs.m_www.m_bUseDefault = false;
         prefs.m_www.m_bAttachWebForm = true;
         prefs.m_www.m_cgiUrl = web.Url("/cgi-bin/quorin-relay");

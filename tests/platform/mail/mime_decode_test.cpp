@@ -61,6 +61,29 @@ TEST(MimeDecode, GivesTheTextItsWriterSaw)
              "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n--b\r\nContent-Type: text/plain\r\n"
              "Content-Disposition: attachment; filename=\"../../x.txt\"\r\n\r\nfile\r\n--b--\r\n",
          "body"},
+        {"a text part with a file name, shown inline",
+         Headers("multipart/mixed; boundary=b") +
+             "--b\r\nContent-Type: text/plain; name=\"reply.txt\"\r\nContent-Disposition: inline; "
+             "filename=\"reply.txt\"\r\n\r\nName: [Ann]\r\n--b--\r\n",
+         "Name: [Ann]"},
+        {"the only part names a file", Headers("text/plain; name=\"reply.txt\"") + "Name: [Ann]\r\n",
+         "Name: [Ann]\r\n"},
+        {"enriched text alone",
+         Headers("text/enriched") + "<bold>Name:</bold> [Ann]\r\nand <<more>\r\n\r\nAge: "
+                                    "[<param>red</param>40]\r\n<nofill>one\r\ntwo</nofill>\r\n",
+         "Name: [Ann] and <more>\r\nAge: [40] one\r\ntwo "},
+        {"an empty plain part beside a full HTML one",
+         Headers("multipart/alternative; boundary=b") +
+             "--b\r\nContent-Type: text/plain\r\n\r\n \r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
+             "<p>Name: [Ann]</p>\r\n--b--\r\n",
+         "Name: [Ann]\r\n"},
+        {"the plain part still wins when it has text",
+         Headers("multipart/alternative; boundary=b") +
+             "--b\r\nContent-Type: text/html\r\n\r\n<p>html</p>\r\n--b\r\nContent-Type: text/enriched\r\n\r\n"
+             "enriched\r\n--b\r\nContent-Type: text/plain\r\n\r\nplain\r\n--b--\r\n",
+         "plain"},
+        {"a wide charset that cannot be converted leaves no NUL",
+         Headers("text/plain; charset=x-unknown-16", "8bit") + std::string("N\0a\0m\0e\0\r\0\n\0", 12), "Name\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeMime(c.mail, true).body, c.body) << c.why;
@@ -108,42 +131,6 @@ TEST(MimeDecode, ADeliveryReportIsNotTheRecipientsAnswer)
         "Content-Type: multipart/report; boundary=r\r\n\r\n"
         "--r\r\nContent-Type: message/rfc822\r\n\r\nSubject: S\r\n\r\nName: [Ann]\r\n--r--\r\n";
     EXPECT_EQ(DecodeMime(onlyReturned, true).body, "");
-}
-
-TEST(MimeDecode, TheBodyIsTheTextThatTheWriterSaw)
-{
-    const struct
-    {
-        const char* why;
-        std::string mail;
-        std::string body;
-    } cases[] = {
-        {"a text part with a file name, shown inline",
-         Headers("multipart/mixed; boundary=b") +
-             "--b\r\nContent-Type: text/plain; name=\"reply.txt\"\r\nContent-Disposition: inline; "
-             "filename=\"reply.txt\"\r\n\r\nName: [Ann]\r\n--b--\r\n",
-         "Name: [Ann]"},
-        {"the only part names a file", Headers("text/plain; name=\"reply.txt\"") + "Name: [Ann]\r\n",
-         "Name: [Ann]\r\n"},
-        {"enriched text alone",
-         Headers("text/enriched") + "<bold>Name:</bold> [Ann]\r\nand <<more>\r\n\r\nAge: "
-                                    "[<param>red</param>40]\r\n<nofill>one\r\ntwo</nofill>\r\n",
-         "Name: [Ann] and <more>\r\nAge: [40] one\r\ntwo "},
-        {"an empty plain part beside a full HTML one",
-         Headers("multipart/alternative; boundary=b") +
-             "--b\r\nContent-Type: text/plain\r\n\r\n \r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
-             "<p>Name: [Ann]</p>\r\n--b--\r\n",
-         "Name: [Ann]\r\n"},
-        {"the plain part still wins when it has text",
-         Headers("multipart/alternative; boundary=b") +
-             "--b\r\nContent-Type: text/html\r\n\r\n<p>html</p>\r\n--b\r\nContent-Type: text/enriched\r\n\r\n"
-             "enriched\r\n--b\r\nContent-Type: text/plain\r\n\r\nplain\r\n--b--\r\n",
-         "plain"},
-        {"a wide charset that cannot be converted leaves no NUL",
-         Headers("text/plain; charset=x-unknown-16", "8bit") + std::string("N\0a\0m\0e\0\r\0\n\0", 12), "Name\r\n"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DecodeMime(c.mail, true).body, c.body) << c.why;
 }
 
 TEST(MimeDecode, OlderMacintoshMailWithCrLineEndsKeepsItsText)

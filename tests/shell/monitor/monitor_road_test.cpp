@@ -1,6 +1,7 @@
 #include "tests/shell/monitor/monitor_fixture.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/mail_servers.h"
+#include "tests/support/test_mail_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,7 @@ public:
         : m_pop(MadeFolder(m_home / "pop"), {}), m_smtp(MadeFolder(m_home / "smtp"), {}),
           m_ftp(MadeFolder(m_home / "served"))
     {
-        CMailSettings& mail = m_app.m_defaultPrefs.m_mail.m_mail;
-        mail.m_mailSystem = "SMTP/POP";
-        mail.m_address = "survey@example.org";
-        mail.m_popServer = m_pop.Address();
-        mail.m_popAccount = "ann";
-        mail.m_popPassword = "secret";
-        mail.m_smtpServer = m_smtp.Address();
+        UseTestServers(m_app.m_defaultPrefs.m_mail.m_mail, m_pop.Address(), m_smtp.Address());
         m_app.m_ftpSettings.m_ftpLocalPath = MadeFolder(m_home / "site") + "/";
         m_app.m_ftpSettings.m_ftpHost = m_ftp.Address();
         m_app.m_ftpSettings.m_ftpUser = m_ftp.GetOptions().user;

@@ -4,6 +4,7 @@
 #include "engine/database/data_set.h"
 #include "tests/shell/monitor/monitor_fixture.h"
 #include "tests/support/mail_servers.h"
+#include "tests/support/test_mail_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -87,13 +88,9 @@ public:
     void UseMail(const std::string& system)
     {
         CMailSettings& mail = m_app.m_defaultPrefs.m_mail.m_mail;
+        UseTestServers(mail, m_pop.Address(), m_smtp.Address());
         mail.m_mailSystem = system;
         mail.m_profile = system == "SMTP/POP" ? "" : PROFILE;
-        mail.m_address = "survey@example.org";
-        mail.m_popServer = m_pop.Address();
-        mail.m_popAccount = "ann";
-        mail.m_popPassword = "secret";
-        mail.m_smtpServer = m_smtp.Address();
     }
     bool IsPop() const { return m_app.m_defaultPrefs.m_mail.m_mail.m_mailSystem == "SMTP/POP"; }
 
