@@ -265,7 +265,12 @@ bool CMailService_SMTPPOP::ReceiveMessage(CMailMessage& message, bool withAttach
     message.m_body = mail.body;
     // Of the attachments only forwarded and attached messages are read: their text can be the reply.
     std::erase_if(mail.attachments, [](const ReceivedAttachment& attachment) { return !attachment.message; });
-    AddReceivedAttachments(message, mail.attachments);
+    try {
+        AddReceivedAttachments(message, mail.attachments);
+    } catch (const CMailSystemError& error) {
+        // This message's failure: it stays on the server and the session goes on with the next one.
+        message.m_unreadable = LocalMailErrorText(*this, error);
+    }
     message.m_displayName = mail.fromName;
     message.m_subject = mail.subject;
     message.m_autoSubmitted = mail.autoSubmitted;

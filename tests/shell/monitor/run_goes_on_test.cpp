@@ -232,36 +232,43 @@ INSTANTIATE_TEST_SUITE_P(EachMailSystem, LeftReply,
 
 TEST_F(RunGoesOn, AnAttachmentThatCannotBeSavedKeepsTheReplyUnread)
 {
-    UseMail("Simple Mapi32");
     CQuorinDoc& staff = OpenLockedForm("Staff", {"ann@example.org"});
     CPollView& monitor = OpenMonitor();
     ASSERT_TRUE(RunAndWait(monitor));
-    // The answers travel in an attachment; the body has no key.
-    const std::string name = "1700000900.M1.attached";
-    std::ofstream(InboxPath(name), std::ios::binary)
-        << "From: ann@example.org\r\nTo: survey@example.org\r\nSubject: Re: Survey\r\nMIME-Version: 1.0\r\n"
-           "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nSee the "
-           "file.\r\n--b\r\nContent-Type: text/plain; name=\"answers.txt\"\r\nContent-Disposition: attachment; "
-           "filename=\"answers.txt\"\r\n\r\n"
-        << KeyedReply("STAFF", 1, "Leeds") << "\r\n--b--\r\n";
-
-    // The temporary folder takes no file.
     const fs::path temporary = fs::path(m_home / "runtime") / ("quorin-" + std::to_string(getuid()));
-    fs::remove_all(temporary);
-    std::ofstream(temporary) << "not a folder";
-    ASSERT_TRUE(RunAndWait(monitor));
-    EXPECT_EQ(CountRows(Rows(monitor), "4|?|Unread|ann@example.org|"), 1) << ::testing::PrintToString(Rows(monitor));
-    EXPECT_TRUE(fs::exists(InboxPath(name))) << "still unread, where it came";
-    EXPECT_EQ(DataRows(staff), (std::vector<std::string>{"ann@example.org 2001 done 1"}));
+    for (const char* system : {"Simple Mapi32", "SMTP/POP"}) {
+        UseMail(system);
+        // The answers travel in a forwarded message, which every mail system saves; the body has no key.
+        const std::string reply =
+            "From: ann@example.org\r\nTo: survey@example.org\r\nSubject: Re: Survey\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nSee the "
+            "forwarded answer.\r\n--b\r\nContent-Type: message/rfc822\r\n\r\nFrom: ann@example.org\r\nSubject: "
+            "Re: Survey\r\n\r\n" +
+            KeyedReply("STAFF", 1, "Leeds") + "\r\n--b--\r\n";
+        if (IsPop())
+            m_pop.AddMessage(reply);
+        else
+            std::ofstream(InboxPath("1700000900.M1.forwarded"), std::ios::binary) << reply;
+        const std::vector<std::string> before = DataRows(staff);
 
-    fs::remove(temporary);
-    fs::create_directory(temporary);
-    fs::permissions(temporary, fs::perms::owner_all);
-    ASSERT_TRUE(RunAndWait(monitor));
-    EXPECT_EQ(CountRows(Rows(monitor), "2|STAFF|Received: Initial|ann@example.org|"), 1)
-        << ::testing::PrintToString(Rows(monitor));
-    EXPECT_EQ(m_folders.Inbox(PROFILE).size(), 0u);
-    EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
+        // The temporary folder takes no file.
+        fs::remove_all(temporary);
+        std::ofstream(temporary) << "not a folder";
+        ASSERT_TRUE(RunAndWait(monitor)) << system;
+        EXPECT_EQ(CountRows(Rows(monitor), "4|?|Unread|ann@example.org|"), 1)
+            << system << ::testing::PrintToString(Rows(monitor));
+        EXPECT_EQ(MailboxSize(), 1u) << system << ": still unread, where it came";
+        EXPECT_EQ(DataRows(staff), before) << system;
+
+        fs::remove(temporary);
+        fs::create_directory(temporary);
+        fs::permissions(temporary, fs::perms::owner_all);
+        ASSERT_TRUE(RunAndWait(monitor)) << system;
+        EXPECT_EQ(CountRows(Rows(monitor), "2|STAFF|Received: Initial|ann@example.org|"), 1)
+            << system << ::testing::PrintToString(Rows(monitor));
+        EXPECT_EQ(MailboxSize(), 0u) << system;
+        EXPECT_TRUE(m_boxes.m_boxes.empty()) << system << m_boxes.m_boxes.front().text;
+    }
 }
 
 TEST_F(RunGoesOn, AFormWithoutItsReplyAddressSaysSoInTheListAndTheOthersSend)
