@@ -47,6 +47,12 @@ void ReportOpenFailure(const std::string& path, bool report)
         NotifyUser("Unable to open file '" + path + "' while saving pointer.", MB_ICONEXCLAMATION);
 }
 
+// A plain file that no other name reaches.
+bool IsSolePlainFile(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
 } // namespace
 
 bool CopyFileOverwrite(const std::string& source, const std::string& target)
@@ -69,7 +75,7 @@ bool IsLinkOrSpecialFile(const std::string& path)
     struct stat info
     {
     };
-    return !path.empty() && lstat(path.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_nlink != 1);
+    return !path.empty() && lstat(path.c_str(), &info) == 0 && !IsSolePlainFile(info);
 }
 
 bool RemoveFile(const std::string& path, bool report)
@@ -102,7 +108,7 @@ bool WriteTextFileNoFollow(const std::string& path, std::string_view text, bool 
     struct stat info
     {
     };
-    if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+    if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || !IsSolePlainFile(info)) {
         ReportOpenFailure(path, report);
         return false;
     }

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr unsigned LOCK_HELP = 32931;
-// The largest amount a currency column holds, in whole units.
-constexpr double MAX_CURRENCY = 922337203685477.0;
 
 // A database with answers in it is only rebuilt when the operator agrees.
 bool MayRebuild(CDaoDatabase& database)
@@ -144,11 +142,6 @@ std::vector<DaoFieldDef> DataDefinitions(const CFormInfo& form)
     return fields;
 }
 
-std::int32_t TextSize(std::int32_t size)
-{
-    return size > 0 ? size : DAO_DEFAULT_TEXT_SIZE;
-}
-
 bool IsWholeNumber(const CVariant& value)
 {
     return value.Holds<std::int16_t>() || value.Holds<std::int32_t>();
@@ -206,7 +199,7 @@ std::optional<CVariant> ConvertToColumn(const CVariant& value, const DaoFieldDef
 {
     if (column.m_type == DAO_TEXT || column.m_type == DAO_MEMO) {
         std::string text = ValueAsText(value);
-        if (column.m_type == DAO_TEXT && static_cast<std::int64_t>(text.size()) > TextSize(column.m_size))
+        if (column.m_type == DAO_TEXT && static_cast<std::int64_t>(text.size()) > DaoTextSize(column.m_size))
             return std::nullopt;
         return CVariant(std::move(text));
     }
@@ -240,7 +233,7 @@ std::optional<CVariant> ConvertToColumn(const CVariant& value, const DaoFieldDef
         return CVariant(static_cast<std::int32_t>(rounded));
     }
     case DAO_CURRENCY:
-        if (std::fabs(*number) > MAX_CURRENCY)
+        if (std::fabs(*number) > CCurrency::MAX_UNITS)
             return std::nullopt;
         return CVariant(*number);
     case DAO_DOUBLE:
@@ -298,7 +291,7 @@ ConversionPlan PlanConversions(CDaoDatabase& database, const CFormInfo& form, co
         const CDaoFieldInfo before = old.GetFieldInfo(std::string_view(column.m_name));
         const bool retyped = before.m_nType != column.m_type;
         const bool shorter = column.m_type == DAO_TEXT &&
-                             (before.m_nType == DAO_MEMO || TextSize(column.m_size) < TextSize(before.m_lSize));
+                             (before.m_nType == DAO_MEMO || DaoTextSize(column.m_size) < DaoTextSize(before.m_lSize));
         if (!retyped && !shorter)
             continue;
         const CQNResponse* response = ResponseOfColumn(form, column.m_name);
@@ -330,12 +323,12 @@ ConversionPlan PlanConversions(CDaoDatabase& database, const CFormInfo& form, co
             if (result && retyped)
                 converted.values.emplace_back(id, std::move(*result));
         }
-        if (column.m_type == DAO_TEXT && static_cast<std::int64_t>(longest) > TextSize(column.m_size)) {
+        if (column.m_type == DAO_TEXT && static_cast<std::int64_t>(longest) > DaoTextSize(column.m_size)) {
             plan.error = Sprintf("Question %ld (column '%s') now takes %ld characters, but record %ld holds an answer "
                                  "of %ld. Make the question at least %ld characters long, or shorten the longer "
                                  "answers, and lock again; the document will not be locked.",
-                                 questionNumber, column.m_name, static_cast<long>(TextSize(column.m_size)), longestId,
-                                 static_cast<long>(longest), static_cast<long>(longest));
+                                 questionNumber, column.m_name, static_cast<long>(DaoTextSize(column.m_size)),
+                                 longestId, static_cast<long>(longest), static_cast<long>(longest));
             return plan;
         }
         if (retyped)

@@ -183,12 +183,6 @@ bool KeepGoodAddresses(const ImportCounts& counts)
                       MB_YESNO | MB_ICONQUESTION | MB_HELP, COMMAND_IMPORT_TEXT_FILE) == IDYES;
 }
 
-// The user's date and time format.
-std::string LocalDateTime(const CDateTime& time)
-{
-    return time.FormatForUser();
-}
-
 } // namespace
 
 void CQuorinDoc::OnImportSingle()
@@ -251,7 +245,7 @@ void CQuorinDoc::OnImportTextFile()
     }
     NotifyUser(Sprintf("%ld addresses imported, %ld duplicates (not imported), %ld ignored.  All records are dated %s",
                        counts.imported, counts.duplicates, counts.tooLong + counts.unreadable,
-                       LocalDateTime(importTime)),
+                       importTime.FormatForUser()),
                MB_ICONINFORMATION | MB_HELP, COMMAND_IMPORT_TEXT_FILE);
 }
 
@@ -315,7 +309,7 @@ void CQuorinDoc::OnImportAddressBook()
         if (!AddPickedAddresses(m_qnDoc, addresses, importTime, counts))
             return;
         NotifyUser(Sprintf("%ld addresses imported,  %ld ignored.  All records are dated %s", counts.imported,
-                           counts.tooLong, LocalDateTime(importTime)),
+                           counts.tooLong, importTime.FormatForUser()),
                    MB_ICONINFORMATION);
     } catch (const CException& e) {
         ReportException(e, true);

@@ -1,13 +1,12 @@
 #include "engine/processing/parsed_value.h"
 
+#include "platform/core/variant.h"
+
 #include <cctype>
 #include <charconv>
 #include <limits>
 
 namespace {
-
-// The largest amount a currency column holds, in whole units.
-constexpr double MAX_CURRENCY = 922337203685477.0;
 
 bool IsDigit(char c)
 {
@@ -145,7 +144,7 @@ CParsedValue ConvertParsedAnswer(CQNParsedFieldInfo& field, std::int32_t columnS
     case QTYPE_FLOAT:
         return Write(Amount(field.m_text, std::numeric_limits<double>::max()));
     case QTYPE_CURRENCY:
-        return Write(Amount(field.m_text, MAX_CURRENCY));
+        return Write(Amount(field.m_text, CCurrency::MAX_UNITS));
     default:
         return Fail("Invalid field type while parsing.");
     }

@@ -11,6 +11,7 @@
 #include "engine/web/web_answer.h"
 #include "foundation/dao_records.h"
 #include "platform/core/format.h"
+#include "platform/core/variant.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,8 +25,6 @@ namespace {
 constexpr double WEB_CONFIDENCE = 100.0;
 // The type code of single-precision columns made by other programs.
 constexpr std::int16_t DAO_FLOAT_COLUMN = 21;
-// The largest amount a currency column holds, in whole units.
-constexpr double MAX_CURRENCY = 922337203685477.0;
 
 bool IsBlank(char c)
 {
@@ -184,7 +183,7 @@ std::optional<CVariant> FitToColumn(const CVariant& value, const CDaoFieldInfo& 
     case DAO_CURRENCY:
         if (!number)
             return std::nullopt;
-        return CVariant(Clamp(*number, -MAX_CURRENCY, MAX_CURRENCY));
+        return CVariant(Clamp(*number, -CCurrency::MAX_UNITS, CCurrency::MAX_UNITS));
     case DAO_SINGLE:
     case DAO_FLOAT_COLUMN:
         if (!number)

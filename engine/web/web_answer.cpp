@@ -3,6 +3,7 @@
 #include "engine/processing/reply_key.h"
 #include "foundation/serialization.h"
 #include "foundation/uuencode.h"
+#include "platform/core/ascii_case.h"
 #include "platform/core/format.h"
 
 #include <algorithm>
@@ -18,17 +19,6 @@ namespace {
 
 constexpr std::uint16_t FORM_SCHEMA = 0;
 constexpr std::int32_t MAX_WAIT = 900;
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string Trimmed(std::string_view text)
 {
@@ -48,8 +38,9 @@ void UrlDecode(std::string& text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        } else if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+                   HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];
@@ -64,12 +55,12 @@ std::vector<std::uint8_t> ReadHexPairs(std::string_view text)
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size();) {
-        const int high = HexValue(text[i]);
+        const int high = HexDigitValue(text[i]);
         if (high < 0) {
             ++i;
             continue;
         }
-        const int low = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
         if (low < 0) {
             bytes.push_back(static_cast<std::uint8_t>(high));
             ++i;

@@ -62,7 +62,6 @@ bool CMailService_CDO::ReceiveMessage(CMailMessage& message, bool withAttachment
         const DecodedMail& mail = read.mail;
         message.m_subject = mail.subject;
         message.m_body = mail.body;
-        message.m_messageId = id;
         message.m_sender = mail.fromAddress.empty() ? "" : std::string(ADDRESS_TYPE) + ":" + mail.fromAddress;
         message.m_displayName = mail.fromName;
         message.m_receiptRequested = mail.receiptRequested ? 1 : 0;

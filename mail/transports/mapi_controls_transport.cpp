@@ -64,7 +64,6 @@ bool CMailService_MAPICtrl::ReceiveMessage(CMailMessage& message, bool withAttac
         message.m_subject = mail.subject;
         message.m_sender = mail.fromAddress;
         message.m_messageType = "IPM.Note";
-        message.m_messageId = id;
         message.m_receiptRequested = mail.receiptRequested ? 1 : 0;
         message.m_autoSubmitted = mail.autoSubmitted;
         message.m_unread = read.unread ? 1 : 0;

@@ -33,6 +33,8 @@ struct CCurrency
 {
     std::int64_t ticks = 0;
     static constexpr std::int64_t SCALE = 10000;
+    // The largest amount a currency column holds, in whole units.
+    static constexpr double MAX_UNITS = 922337203685477.0;
     double ToDouble() const { return static_cast<double>(ticks) / SCALE; }
     friend bool operator==(CCurrency, CCurrency) = default;
 };

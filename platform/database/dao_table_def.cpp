@@ -147,8 +147,7 @@ void CDaoTableDef::CreateField(const CDaoFieldInfo& field)
     }
     CDaoFieldInfo kept = field;
     kept.m_lAttributes &= DAO_AUTO_INCREMENT;
-    kept.m_lSize = kept.m_nType == DAO_TEXT ? (field.m_lSize > 0 ? field.m_lSize : DAO_DEFAULT_TEXT_SIZE)
-                                            : FixedSize(kept.m_nType);
+    kept.m_lSize = kept.m_nType == DAO_TEXT ? DaoTextSize(field.m_lSize) : FixedSize(kept.m_nType);
     kept.m_bAllowZeroLength = kept.m_nType == DAO_TEXT || kept.m_nType == DAO_MEMO;
     kept.m_nOrdinalPosition = static_cast<std::int16_t>(m_fields.size());
     kept.m_lCollatingOrder = DAO_SORT_GENERAL;

@@ -45,6 +45,12 @@ constexpr std::int32_t DAO_AUTO_INCREMENT = 16;
 // A Text field whose size is 0 or less holds this many characters.
 constexpr std::int32_t DAO_DEFAULT_TEXT_SIZE = 255;
 
+// The number of characters that a Text field of the size holds.
+constexpr std::int32_t DaoTextSize(std::int32_t size)
+{
+    return size > 0 ? size : DAO_DEFAULT_TEXT_SIZE;
+}
+
 // The one collating order of the engine: case-insensitive.
 constexpr std::int32_t DAO_SORT_GENERAL = 1033;
 

@@ -169,7 +169,7 @@ std::string DeclaredType(const CDaoFieldInfo& field)
     case DAO_DATE:
         return "DATETIME";
     case DAO_TEXT:
-        return Sprintf("VARCHAR(%ld)", static_cast<long>(field.m_lSize > 0 ? field.m_lSize : DAO_DEFAULT_TEXT_SIZE));
+        return Sprintf("VARCHAR(%ld)", static_cast<long>(DaoTextSize(field.m_lSize)));
     case DAO_LONG_BINARY:
         return "BLOB";
     case DAO_MEMO:
@@ -212,7 +212,7 @@ std::pair<std::int16_t, std::int32_t> TypeFromDeclared(std::string_view declared
         if (type == name.name)
             return {name.type, name.size};
     if (type.find("CHAR") != std::string::npos)
-        return {DAO_TEXT, size > 0 ? size : DAO_DEFAULT_TEXT_SIZE};
+        return {DAO_TEXT, DaoTextSize(size)};
     // Any other declared type, by the affinity that SQLite gives it.
     if (type.find("INT") != std::string::npos)
         return {DAO_LONG, 4};
@@ -721,7 +721,7 @@ void CStatementUse::BindValue(int index, const CVariant& value, const CDaoFieldI
     case DAO_TEXT:
     case DAO_MEMO: {
         const std::string text = TextOf(value, field);
-        const std::int32_t size = field.m_lSize > 0 ? field.m_lSize : DAO_DEFAULT_TEXT_SIZE;
+        const std::int32_t size = DaoTextSize(field.m_lSize);
         if (field.m_nType == DAO_TEXT && static_cast<std::int64_t>(text.size()) > size)
             throw CDaoException(DAO_ERROR_TOO_LONG,
                                 Sprintf("The text of %ld characters is too long for the field '%s' of %ld.",

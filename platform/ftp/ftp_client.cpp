@@ -338,8 +338,8 @@ void CFtpClient::Upload(const std::string& localPath, const std::string& remoteP
 
 void CFtpClient::Disconnect()
 {
-    const bool quitting = m_transferring && m_action == FTPACTION_DISCONNECT;
-    const bool aborting = m_transferring && !quitting;
+    const bool wasTransferring = m_transferring;
+    const bool quitting = wasTransferring && m_action == FTPACTION_DISCONNECT;
     m_action = FTPACTION_DISCONNECT;
     m_error = FTPERROR_NONE;
     if (m_transferring) {
@@ -352,7 +352,7 @@ void CFtpClient::Disconnect()
         m_file = nullptr;
     }
     // An aborted transfer has taken its connection with it; only an idle session is left to say goodbye.
-    if (m_connected && !aborting && !quitting && StartQuit())
+    if (m_connected && !wasTransferring && StartQuit())
         return;
     EndSession();
 }

@@ -1,10 +1,11 @@
 #include "platform/mail/html_text.h"
 
+#include "platform/core/ascii_case.h"
+
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -203,12 +204,9 @@ std::string EnrichedToText(std::string_view text)
                 const bool ending = name.starts_with('/');
                 if (ending)
                     name.remove_prefix(1);
-                const auto is = [name](const char* command) {
-                    return name.size() == std::strlen(command) &&
-                           std::equal(name.begin(), name.end(), command,
-                                      [](char a, char b) { return (a | 0x20) == b; });
-                };
-                int* depth = is("nofill") ? &noFill : is("param") ? &param : nullptr;
+                int* depth = EqualIgnoringCase(name, "nofill")  ? &noFill
+                             : EqualIgnoringCase(name, "param") ? &param
+                                                                : nullptr;
                 if (depth)
                     *depth = ending ? std::max(0, *depth - 1) : *depth + 1;
                 i = close;

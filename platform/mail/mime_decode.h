@@ -22,7 +22,7 @@ struct ReceivedAttachment
 
 struct DecodedMail
 {
-    // The From header as it reads, for taking the address out of it when no mailbox could be parsed.
+    // The From header as it reads: the SMTP/POP transport takes its sender from it.
     std::string fromText;
     std::string fromAddress;
     std::string fromName;
