@@ -72,7 +72,7 @@ bool CQNDBFindDialog::HasText() const
 bool CQNDBFindDialog::OnFindNext()
 {
     const bool found = m_grid.FindNext(m_find->text(), Sensitivity());
-    m_result->setText(found ? QString() : QStringLiteral("The text was not found."));
+    m_result->setText(found ? QString() : QString::fromLatin1(NOT_FOUND));
     return found;
 }
 

@@ -13,6 +13,9 @@ class QPushButton;
 class CQNDBFindDialog : public QDialog
 {
 public:
+    // What the box, and the status bar after Find Next, say when no further cell holds the text.
+    static constexpr const char* NOT_FOUND = "The text was not found.";
+
     CQNDBFindDialog(CQNDBView& grid, QWidget* parent);
 
     // Shows the box for finding, or for finding and replacing.

@@ -8,13 +8,14 @@
 namespace {
 
 // The names are those of the Edit pane's type buttons, which the operator chose the types by.
-constexpr struct
+struct Badge
 {
     std::int16_t type;
     const char* text;
     const char* name;
     QRgb colour;
-} BADGES[] = {
+};
+constexpr Badge BADGES[] = {
     {QTYPE_MULTIPLE_CHOICE, "MC", "Multiple Choice", 0x1F5FA8},
     {QTYPE_SINGLE_CHOICE, "SR", "Single Response", 0x2E7D32},
     {QTYPE_TEXT, "FT", "Fixed Length Text", 0x6A4C93},
@@ -33,22 +34,26 @@ QFont BadgeFont(QFont font)
     return font;
 }
 
+const Badge* FindBadge(std::int16_t questionType)
+{
+    for (const Badge& badge : BADGES)
+        if (badge.type == questionType)
+            return &badge;
+    return nullptr;
+}
+
 } // namespace
 
 QString QuestionTypeMark(std::int16_t questionType)
 {
-    for (const auto& badge : BADGES)
-        if (badge.type == questionType)
-            return QString::fromLatin1(badge.text);
-    return {};
+    const Badge* badge = FindBadge(questionType);
+    return badge ? QString::fromLatin1(badge->text) : QString();
 }
 
 QString QuestionTypeName(std::int16_t questionType)
 {
-    for (const auto& badge : BADGES)
-        if (badge.type == questionType)
-            return QString::fromLatin1(badge.name);
-    return {};
+    const Badge* badge = FindBadge(questionType);
+    return badge ? QString::fromLatin1(badge->name) : QString();
 }
 
 int QuestionTypeBadgeWidth(const QFont& font, std::int16_t questionType)
@@ -61,25 +66,23 @@ int QuestionTypeBadgeWidth(const QFont& font, std::int16_t questionType)
 
 int DrawQuestionTypeBadge(QPainter& painter, const QRect& rect, std::int16_t questionType)
 {
-    for (const auto& badge : BADGES) {
-        if (badge.type != questionType)
-            continue;
-        painter.save();
-        const QFont font = BadgeFont(painter.font());
-        painter.setFont(font);
-        const QFontMetrics metrics(font);
-        const QString text = QString::fromLatin1(badge.text);
-        const int height = std::min(rect.height() - 2, metrics.height() + 2);
-        const int width = metrics.horizontalAdvance(text) + 2 * BADGE_PADDING;
-        const QRect box(rect.left(), rect.top() + (rect.height() - height) / 2, width, height);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(badge.colour));
-        painter.drawRoundedRect(box, 3, 3);
-        painter.setPen(Qt::white);
-        painter.drawText(box, Qt::AlignCenter, text);
-        painter.restore();
-        return width;
-    }
-    return 0;
+    const Badge* badge = FindBadge(questionType);
+    if (!badge)
+        return 0;
+    painter.save();
+    const QFont font = BadgeFont(painter.font());
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QString text = QString::fromLatin1(badge->text);
+    const int height = std::min(rect.height() - 2, metrics.height() + 2);
+    const int width = metrics.horizontalAdvance(text) + 2 * BADGE_PADDING;
+    const QRect box(rect.left(), rect.top() + (rect.height() - height) / 2, width, height);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(badge->colour));
+    painter.drawRoundedRect(box, 3, 3);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+    return width;
 }

@@ -479,7 +479,7 @@ void CQNDBView::FindAgain()
         return;
     }
     if (!m_findDialog->OnFindNext())
-        m_pane.SetStatusText("The text was not found.");
+        m_pane.SetStatusText(CQNDBFindDialog::NOT_FOUND);
 }
 
 void CQNDBView::Print(QPrinter& printer)

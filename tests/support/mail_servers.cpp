@@ -332,6 +332,13 @@ std::vector<std::string> CPopServer::Messages() const
     return messages;
 }
 
+void CPopServer::RemoveMessages()
+{
+    for (const char* sub : {"new", "cur"})
+        for (const auto& entry : fs::directory_iterator(m_maildir + "/" + sub))
+            fs::remove(entry.path());
+}
+
 CSmtpServer::CSmtpServer(const std::string& folder, const Options& options) : m_folder(folder + "/smtp")
 {
     fs::create_directories(m_folder + "/out");

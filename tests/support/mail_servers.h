@@ -45,6 +45,8 @@ public:
     void AddMessage(const std::string& bytes);
     // The messages now in the mailbox, in the order they were added.
     std::vector<std::string> Messages() const;
+    // Empties the mailbox.
+    void RemoveMessages();
 
 private:
     std::string m_folder;

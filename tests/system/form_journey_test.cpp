@@ -1,4 +1,4 @@
-// Journey 1 through the real program on a display of its own, with a real FTP server on loopback: the example
+// The form journey, through the real program on a display of its own, with a real FTP server on loopback: the example
 // form is opened, locked and given its recipients through the menus, its report is written on request of an
 // automation client and published by FTP, and the program's database, the report and the uploaded files are checked
 // from outside.

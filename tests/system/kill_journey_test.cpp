@@ -1,4 +1,4 @@
-// Journey 3 through the real program on a display of its own, with real SMTP and POP3 servers on loopback: the
+// The kill journey, through the real program on a display of its own, with real SMTP and POP3 servers on loopback: the
 // program is killed outright at a moment of sending or of receiving, started again on the same home and run until
 // its work is done. The database must pass its integrity check, every recipient must have had the request, each
 // kill may repeat at most the one request that was going out, and every reply must end up in its own row. One

@@ -1,4 +1,4 @@
-// Journey 1, its mail half, through the real program on a display of its own with real SMTP and POP3 servers on
+// The form journey, its mail half, through the real program on a display of its own with real SMTP and POP3 servers on
 // loopback: a run of Mail and Processing mails the form to every imported recipient; the answers come back as a
 // quoted plain reply, an HTML-only reply and a reply without keys, and one recipient stays silent; the next run
 // stores each answer in its row and sends the verifications, and the report counts them. A stranger's answer

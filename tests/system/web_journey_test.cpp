@@ -1,4 +1,4 @@
-// Journey 2: the web form that goes out with a request is mailed through a real SMTP server, filled in and
+// The web journey: the web form that goes out with a request is mailed through a real SMTP server, filled in and
 // submitted in headless Chromium, and passes through quorin-relay behind a real web server, which mails the answer
 // to the form's reply address; a run of Mail and Processing in the real program reads it from that mailbox and
 // stores it in the recipient's row.

@@ -173,8 +173,14 @@ TEST(FormDocument, RefusesToLockWithACustomNameThatCannotNameAColumn)
          "The column name ' e_CntSent' of question 2 is the name of the column e_CntSent, which holds the "
          "recipient's address or the record's bookkeeping: give the question another column name, the document "
          "will not be locked."},
-        {"the id in other case", "E_ID ", nullptr},
-        {"the data map", "e_datamap", nullptr},
+        {"the id in other case", "E_ID ",
+         "The column name 'E_ID ' of question 2 is the name of the column e_Id, which holds the recipient's "
+         "address or the record's bookkeeping: give the question another column name, the document will not be "
+         "locked."},
+        {"the data map", "e_datamap",
+         "The column name 'e_datamap' of question 2 is the name of the column e_Datamap, which holds the "
+         "recipient's address or the record's bookkeeping: give the question another column name, the document "
+         "will not be locked."},
     };
     for (const auto& c : cases) {
         CDocumentFixture f;
@@ -190,8 +196,7 @@ TEST(FormDocument, RefusesToLockWithACustomNameThatCannotNameAColumn)
         if (c.message)
             EXPECT_EQ(text, std::string("STAFF\n") + c.message) << c.why;
         else
-            EXPECT_TRUE(text.find("of question 2 holds a character that is not allowed") != std::string::npos ||
-                        text.find("of question 2 is the name of the column e_") != std::string::npos)
+            EXPECT_NE(text.find("of question 2 holds a character that is not allowed"), std::string::npos)
                 << c.why << ": " << text;
     }
 

@@ -64,7 +64,7 @@ Answers Parse(const CFormInfo& form, std::string_view reply, CQNParseInfo* info 
         const std::string_view span =
             reply.substr(static_cast<std::size_t>(field->m_start), static_cast<std::size_t>(field->m_length));
         // An answer of several lines in a quoted reply loses the quote marks of its inner lines; its span keeps them.
-        if (span.find_first_of("\r\n") == std::string_view::npos) {
+        if (result.m_quotePrefix.empty() || span.find_first_of("\r\n") == std::string_view::npos) {
             EXPECT_EQ(span, field->m_text);
         }
         answers[field->m_name] = field->m_text;

@@ -224,7 +224,7 @@ TEST(HelpViewer, ShiftF1HelpsWithTheNextClick)
 class CF1User
 {
 public:
-    explicit CF1User(CQuorinApp& app) : m_app(app)
+    CF1User()
     {
         QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
         m_poll.start(10);
@@ -246,7 +246,6 @@ private:
         box->buttons().front()->click();
     }
 
-    CQuorinApp& m_app;
     QTimer m_poll;
 };
 
@@ -255,7 +254,7 @@ TEST(HelpViewer, F1InAMessageBoxShowsTheBoxsOwnTopic)
     CTempHome home;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(home / "config"));
     CQuorinApp app;
-    CF1User user(app);
+    CF1User user;
     // A first start: its box comes up before the main window exists.
     ASSERT_TRUE(app.InitInstance({}));
     // With the main window up, a box with a help context of its own, and one without.

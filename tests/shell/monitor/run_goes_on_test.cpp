@@ -94,14 +94,13 @@ public:
     }
     bool IsPop() const { return m_app.m_defaultPrefs.m_mail.m_mail.m_mailSystem == "SMTP/POP"; }
 
-    // Puts a reply into the mailbox of the mail system in use; returns its file name in a local inbox.
-    std::string Deliver(const std::string& from, const std::string& body)
+    // Puts a reply into the mailbox of the mail system in use.
+    void Deliver(const std::string& from, const std::string& body)
     {
-        if (IsPop()) {
+        if (IsPop())
             m_pop.AddMessage(Reply(from, body));
-            return {};
-        }
-        return m_folders.Deliver(PROFILE, from, body);
+        else
+            m_folders.Deliver(PROFILE, from, body);
     }
     std::size_t MailboxSize() { return IsPop() ? m_pop.Messages().size() : m_folders.Inbox(PROFILE).size(); }
     std::size_t SentCount() const
@@ -181,9 +180,7 @@ TEST_F(RunGoesOn, AMessageThatCannotBeReadIsLeftWhereItIs)
         EXPECT_TRUE(m_boxes.m_boxes.empty()) << c.why << m_boxes.m_boxes.front().text;
         // Gone for the next case.
         if (IsPop()) {
-            for (const auto& entry : fs::recursive_directory_iterator(m_home / "pop/dovecot/mail/ann"))
-                if (entry.is_regular_file())
-                    fs::remove(entry.path());
+            m_pop.RemoveMessages();
         } else {
             for (const auto& entry : fs::directory_iterator(m_folders.m_root + "/" + PROFILE + "/inbox/new"))
                 fs::remove(entry.path());

@@ -32,7 +32,6 @@
 
 namespace {
 
-// Stands in for the desktop: takes what would be opened.
 class PreviewPane : public ::testing::Test
 {
 protected:
