@@ -177,20 +177,9 @@ std::string ValueAsText(const CVariant& value)
         return value.Get<bool>() ? "Yes" : "No";
     if (IsWholeNumber(value))
         return Sprintf("%ld", static_cast<long>(*value.Number()));
-    if (value.Holds<CCurrency>()) {
-        const std::int64_t ticks = value.Get<CCurrency>().ticks;
-        std::string text =
-            Sprintf("%s%lld.%04lld", ticks < 0 ? "-" : "", static_cast<long long>(std::llabs(ticks / CCurrency::SCALE)),
-                    static_cast<long long>(std::llabs(ticks % CCurrency::SCALE)));
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.')
-            text.pop_back();
-        return text;
-    }
-    const double number = *value.Number();
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
-    return error == std::errc() ? std::string(buffer, end) : Sprintf("%g", number);
+    if (value.Holds<CCurrency>())
+        return FormatCurrency(value.Get<CCurrency>(), '.');
+    return FormatFloat(*value.Number(), 0);
 }
 
 // The value as a column of the new type holds it: Null for a blank text in a column that holds no text, and

@@ -34,24 +34,6 @@ std::optional<long> AsWhole(const CVariant& value)
     return std::nullopt;
 }
 
-// The number with at least the question's decimals, and as many more as it takes to read back as the same
-// number: a respondent who confirms 12.25 unchanged must not send back 12.2.
-std::string FormatFloat(double number, std::int32_t decimals)
-{
-    if (!std::isfinite(number))
-        return Sprintf(Sprintf("%c1.%ldf", '%', decimals), number);
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
-    if (error != std::errc())
-        return Sprintf(Sprintf("%c1.%ldf", '%', decimals), number);
-    std::string text(buffer, end);
-    const std::size_t point = text.find('.');
-    const std::size_t shown = point == std::string::npos ? 0 : text.size() - point - 1;
-    if (shown < static_cast<std::size_t>(decimals))
-        text += (point == std::string::npos ? "." : "") + std::string(static_cast<std::size_t>(decimals) - shown, '0');
-    return text;
-}
-
 std::optional<CCurrency> AsCurrency(const CVariant& value)
 {
     if (value.Holds<CCurrency>())
@@ -68,24 +50,6 @@ std::optional<std::string> AsText(const CVariant& value)
     if (const std::optional<long> whole = AsWhole(value))
         return Sprintf("%ld", *whole);
     return std::nullopt;
-}
-
-// Amounts are shown as the user's locale writes numbers: its decimal separator, no grouping, and only the
-// fraction digits that are not 0. Every amount of a column is written whole, so it reads back as it was.
-std::string FormatCurrency(CCurrency amount)
-{
-    const char separator = UserDecimalSeparator();
-    const bool negative = amount.ticks < 0;
-    // Whole units and fraction separately, so that the most negative amount does not overflow.
-    const std::int64_t units = amount.ticks / CCurrency::SCALE;
-    std::int64_t fraction = std::llabs(amount.ticks % CCurrency::SCALE);
-    std::string text = Sprintf("%s%lld", negative && units == 0 ? "-" : "", static_cast<long long>(units));
-    if (fraction != 0) {
-        std::string digits = Sprintf("%04lld", static_cast<long long>(fraction));
-        digits.erase(digits.find_last_not_of('0') + 1);
-        text += separator + digits;
-    }
-    return text;
 }
 
 // The answer as text, or the reason why it cannot be shown.
@@ -127,7 +91,7 @@ Shown ShowValue(const CQNQuestion& question, std::int32_t responseNumber, const 
         const std::optional<CCurrency> amount = AsCurrency(value);
         if (!amount)
             return badType;
-        return {FormatCurrency(*amount), {}};
+        return {FormatCurrency(*amount, UserDecimalSeparator()), {}};
     }
     case QTYPE_TEXT:
     case QTYPE_MEMO: {
@@ -142,6 +106,37 @@ Shown ShowValue(const CQNQuestion& question, std::int32_t responseNumber, const 
 }
 
 } // namespace
+
+std::string FormatFloat(double number, std::int32_t decimals)
+{
+    if (!std::isfinite(number))
+        return Sprintf(Sprintf("%c1.%ldf", '%', decimals), number);
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    if (error != std::errc())
+        return Sprintf(Sprintf("%c1.%ldf", '%', decimals), number);
+    std::string text(buffer, end);
+    const std::size_t point = text.find('.');
+    const std::size_t shown = point == std::string::npos ? 0 : text.size() - point - 1;
+    if (shown < static_cast<std::size_t>(decimals))
+        text += (point == std::string::npos ? "." : "") + std::string(static_cast<std::size_t>(decimals) - shown, '0');
+    return text;
+}
+
+std::string FormatCurrency(CCurrency amount, char separator)
+{
+    const bool negative = amount.ticks < 0;
+    // Whole units and fraction separately, so that the most negative amount does not overflow.
+    const std::int64_t units = amount.ticks / CCurrency::SCALE;
+    std::int64_t fraction = std::llabs(amount.ticks % CCurrency::SCALE);
+    std::string text = Sprintf("%s%lld", negative && units == 0 ? "-" : "", static_cast<long long>(units));
+    if (fraction != 0) {
+        std::string digits = Sprintf("%04lld", static_cast<long long>(fraction));
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += separator + digits;
+    }
+    return text;
+}
 
 char UserDecimalSeparator()
 {

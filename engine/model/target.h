@@ -97,6 +97,13 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // shown; the readers of answers take it as well as '.'.
 char UserDecimalSeparator();
 
+// The number with at least the decimals given, and as many more as it takes to read back as the same number: a
+// respondent who confirms 12.25 unchanged must not send back 12.2.
+std::string FormatFloat(double number, std::int32_t decimals);
+// The amount as the separator given and no grouping write it, with only the fraction digits that are not 0:
+// every amount is written whole, so it reads back as it was. Amounts are shown with the user's separator.
+std::string FormatCurrency(CCurrency amount, char separator);
+
 class CQNTarget : public CObject
 {
 public:
