@@ -3,6 +3,8 @@
 // records what it was asked to open and ends with the status given, 0 as when a program took it, 3 or 4 as when
 // none was set or the one set failed.
 
+#include "tests/support/environment_variable.h"
+
 #include <string>
 #include <vector>
 
@@ -10,14 +12,11 @@ class CDesktopOpener
 {
 public:
     explicit CDesktopOpener(const std::string& folder, int status = 0);
-    ~CDesktopOpener();
-    CDesktopOpener(const CDesktopOpener&) = delete;
-    CDesktopOpener& operator=(const CDesktopOpener&) = delete;
 
     // What it was asked to open so far, a line a call.
     std::vector<std::string> Opened() const;
 
 private:
     std::string m_log;
-    std::string m_savedPath;
+    CEnvironmentVariable m_path;
 };

@@ -78,7 +78,7 @@ protected:
     }
 
     // The summary dates the records in the user's format; the neutral one here.
-    CLocaleVariable m_locale{"LC_ALL", "C"};
+    CEnvironmentVariable m_locale{"LC_ALL", "C"};
     CDocumentFixture f;
     CPickingDialogs dialogs;
 };

@@ -50,7 +50,7 @@ protected:
     }
 
     // The summaries date the records in the user's format; the neutral one here.
-    CLocaleVariable m_locale{"LC_ALL", "C"};
+    CEnvironmentVariable m_locale{"LC_ALL", "C"};
     CDocumentFixture f;
 };
 

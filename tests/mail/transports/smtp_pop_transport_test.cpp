@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "platform/core/temp_folder.h"
 #include "platform/mail/mail_server.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/temp_home.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -24,14 +24,6 @@ std::string Mail(const std::string& subject, const std::string& body, const std:
     return "From: Bob Stone <" + from + ">\r\nTo: ann@example.org\r\nSubject: " + subject + "\r\nMessage-ID: <" +
            subject + "@example.org>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
 }
-
-// Sets SSL_CERT_FILE for the lifetime of a test.
-class CTrust
-{
-public:
-    explicit CTrust(const std::string& file) { setenv("SSL_CERT_FILE", file.c_str(), 1); }
-    ~CTrust() { unsetenv("SSL_CERT_FILE"); }
-};
 
 class CShortTimeout
 {
@@ -252,7 +244,7 @@ TEST_F(SmtpPop, ATemporaryFolderThatIsNotOursIsNamedWithWhatIsWrong)
 TEST_F(SmtpPop, ReadsOverTlsFromTheStartAndAfterStls)
 {
     CPopServer server(m_home.Path(), {.tls = true});
-    CTrust trust(server.CertificateFile());
+    const CEnvironmentVariable trust("SSL_CERT_FILE", server.CertificateFile());
     server.AddMessage(Mail("secure", "text\r\n"));
     for (const std::string& address : {"pop3s://127.0.0.1:" + std::to_string(server.TlsPort()), server.Address()}) {
         CMailSettings settings = Settings(address);
@@ -388,7 +380,7 @@ TEST_F(SmtpPopSending, LogsInOverTlsWhenTheServerDemandsIt)
 {
     CSmtpServer smtp(m_home.Path(),
                      {.tls = true, .implicitTls = false, .user = "ann", .password = "secret", .refusedRecipients = {}});
-    CTrust trust(smtp.CertificateFile());
+    const CEnvironmentVariable trust("SSL_CERT_FILE", smtp.CertificateFile());
     CMailSettings settings = Settings(m_pop->Address(), smtp.Address());
     {
         CMailService_SMTPPOP service;
@@ -410,7 +402,7 @@ TEST_F(SmtpPopSending, ARefusedLoginEndsTheMailing)
 {
     CSmtpServer smtp(m_home.Path(),
                      {.tls = true, .implicitTls = false, .user = "ann", .password = "other", .refusedRecipients = {}});
-    CTrust trust(smtp.CertificateFile());
+    const CEnvironmentVariable trust("SSL_CERT_FILE", smtp.CertificateFile());
     CMailSettings settings = Settings(m_pop->Address(), smtp.Address());
     CShortTimeout timeout(std::chrono::milliseconds(3000));
     {
@@ -492,7 +484,7 @@ TEST_F(SmtpPopSending, SendsOverTlsFromTheStart)
 {
     CSmtpServer smtp(m_home.Path(),
                      {.tls = true, .implicitTls = true, .user = {}, .password = {}, .refusedRecipients = {}});
-    CTrust trust(smtp.CertificateFile());
+    const CEnvironmentVariable trust("SSL_CERT_FILE", smtp.CertificateFile());
     CMailSettings settings = Settings(m_pop->Address(), "smtps://" + smtp.Address());
     CMailService_SMTPPOP service;
     service.LogOn(nullptr, settings, false, true, 3);

@@ -31,7 +31,7 @@ TEST(DateTime, FormatsForTheUserAsTheEnvironmentsLocaleHasIt)
     const std::string locales = home / "locales";
     for (const char* locale : {"de_DE", "en_US"})
         BuildLocale(locales, locale);
-    const CLocaleVariable path("LOCPATH", locales);
+    const CEnvironmentVariable path("LOCPATH", locales);
     const CDateTime time = CDateTime::FromParts(2026, 3, 4, 15, 16, 17);
     const struct
     {
@@ -44,7 +44,7 @@ TEST(DateTime, FormatsForTheUserAsTheEnvironmentsLocaleHasIt)
         {"xx_XX.UTF-8", "03/04/26 15:16:17"},
     };
     for (const auto& c : cases) {
-        const CLocaleVariable locale("LC_ALL", c.locale);
+        const CEnvironmentVariable locale("LC_ALL", c.locale);
         EXPECT_EQ(time.FormatForUser(), c.text) << c.locale;
     }
     EXPECT_EQ(CDateTime::Invalid().FormatForUser(), "");

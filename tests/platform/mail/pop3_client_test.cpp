@@ -1,13 +1,13 @@
 #include "platform/mail/pop3_client.h"
 
 #include "platform/mail/session_log.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -25,7 +25,7 @@ TEST(Pop3Client, LogsInToAnotherMachineOnlyOverTls)
     CTempHome home;
     CPopServer plain(home / "plain", {});
     CPopServer secure(home / "secure", {.tls = true});
-    setenv("SSL_CERT_FILE", secure.CertificateFile().c_str(), 1);
+    const CEnvironmentVariable trust("SSL_CERT_FILE", secure.CertificateFile());
     const struct
     {
         const char* why;
@@ -60,7 +60,6 @@ TEST(Pop3Client, LogsInToAnotherMachineOnlyOverTls)
             EXPECT_EQ(sent, "> CAPA;") << c.why << conversation;
         }
     }
-    unsetenv("SSL_CERT_FILE");
 }
 
 } // namespace
