@@ -265,8 +265,9 @@ std::string Excerpt(const CVariant& value)
     return text;
 }
 
-// Reads the answers of every response column whose type or text size the form changed and converts them; the
-// first answer that cannot be converted stops the plan with a message that names its question.
+// Reads the answers of every response column whose type or text size the form changed and converts them. An
+// answer that cannot be converted stops the plan with a message that names its question; a text column is read
+// whole first, so that its message names the longest answer and the size that it needs.
 ConversionPlan PlanConversions(CDaoDatabase& database, const CFormInfo& form, const std::vector<DaoFieldDef>& fields)
 {
     ConversionPlan plan;
@@ -297,8 +298,9 @@ ConversionPlan PlanConversions(CDaoDatabase& database, const CFormInfo& form, co
             if (value.IsNull() || value.IsEmpty())
                 continue;
             const long id = VariantToLong(rows.GetFieldValue(0)).value_or(0);
-            if (column.m_type == DAO_TEXT && ValueAsText(value).size() > longest) {
-                longest = ValueAsText(value).size();
+            if (const std::size_t length = column.m_type == DAO_TEXT ? ValueAsText(value).size() : 0;
+                length > longest) {
+                longest = length;
                 longestId = id;
             }
             std::optional<CVariant> result = ConvertToColumn(value, column);

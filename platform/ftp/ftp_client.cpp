@@ -202,8 +202,7 @@ CFtpClient::~CFtpClient()
     if (m_file)
         std::fclose(m_file);
     // libcurl says QUIT on a connection it closes and waits for the answer; on a shut socket that fails at once.
-    for (const int socket : m_sockets)
-        ::shutdown(socket, SHUT_RDWR);
+    ShutSockets();
     // The handles go while the socket list that their closing reaches is still here.
     m_handles.reset();
 }
@@ -493,12 +492,17 @@ void CFtpClient::LoseConnection(std::int32_t code, const std::string& text)
     Queue(DoneNotice{FTPACTION_FAILED});
 }
 
+void CFtpClient::ShutSockets()
+{
+    for (const int socket : m_sockets)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
 void CFtpClient::CloseConnections()
 {
     // Closing the cache of connections says QUIT again on those still open and would wait for the answer on the
     // window's thread; shut sockets make that fail at once.
-    for (const int socket : m_sockets)
-        ::shutdown(socket, SHUT_RDWR);
+    ShutSockets();
     curl_multi_cleanup(m_handles->multi);
     m_handles->multi = curl_multi_init();
     if (!m_handles->multi)

@@ -135,6 +135,7 @@ private:
     void LoseConnection(std::int32_t code, const std::string& text);
     bool StartQuit();
     void EndSession();
+    void ShutSockets();
     void CloseConnections();
     void Log(const std::string& text);
     void Queue(Notice notice) { m_notices.push_back(std::move(notice)); }

@@ -26,6 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* PROFILE = "Office";
+// Every mail system that a form can read its replies with.
+constexpr const char* MAIL_SYSTEMS[] = {"SMTP/POP", "Simple Mapi32", "Simple Mapi Control", "Active Messaging",
+                                        "NT4.0 SMTP/CDONTS"};
 
 // The rows whose text holds the part.
 long CountRows(const std::vector<std::string>& rows, const std::string& part)
@@ -146,22 +149,12 @@ TEST_F(RunGoesOn, ARowThatCannotBeComposedIsBookedAndTheOthersGo)
 
 TEST_F(RunGoesOn, AMessageThatCannotBeReadIsLeftWhereItIs)
 {
-    const struct
-    {
-        const char* system;
-        const char* why;
-    } cases[] = {
-        {"SMTP/POP", "the server refuses RETR"},
-        {"Simple Mapi32", "a dangling link in new/"},
-        {"Simple Mapi Control", "a dangling link in new/"},
-        {"Active Messaging", "a dangling link in new/"},
-        {"NT4.0 SMTP/CDONTS", "a dangling link in new/"},
-    };
     CQuorinDoc& staff = OpenLockedForm("Staff", {"ann@example.org", "bob@example.org"});
     CPollView& monitor = OpenMonitor();
     CDroppingProxy refusing(m_pop.Port(), "RETR", 2, 0, "-ERR [SYS/PERM] Message cannot be read");
-    for (const auto& c : cases) {
-        UseMail(c.system);
+    for (const char* system : MAIL_SYSTEMS) {
+        UseMail(system);
+        const char* why = IsPop() ? "the server refuses RETR" : "a dangling link in new/";
         Deliver("ann@example.org", KeyedReply("STAFF", 1, "Leeds"));
         if (IsPop()) {
             m_app.m_defaultPrefs.m_mail.m_mail.m_popServer = refusing.Address();
@@ -172,12 +165,12 @@ TEST_F(RunGoesOn, AMessageThatCannotBeReadIsLeftWhereItIs)
         }
         Deliver("bob@example.org", KeyedReply("STAFF", 2, "York"));
 
-        ASSERT_TRUE(RunAndWait(monitor)) << c.system;
+        ASSERT_TRUE(RunAndWait(monitor)) << system;
         const std::vector<std::string> rows = Rows(monitor);
-        EXPECT_EQ(CountRows(rows, "|STAFF|Received: Initial|"), 2) << c.why << ::testing::PrintToString(rows);
-        EXPECT_EQ(CountRows(rows, "4|?|Unread|"), 1) << c.why << ::testing::PrintToString(rows);
-        EXPECT_EQ(MailboxSize(), 1u) << c.why;
-        EXPECT_TRUE(m_boxes.m_boxes.empty()) << c.why << m_boxes.m_boxes.front().text;
+        EXPECT_EQ(CountRows(rows, "|STAFF|Received: Initial|"), 2) << why << ::testing::PrintToString(rows);
+        EXPECT_EQ(CountRows(rows, "4|?|Unread|"), 1) << why << ::testing::PrintToString(rows);
+        EXPECT_EQ(MailboxSize(), 1u) << why;
+        EXPECT_TRUE(m_boxes.m_boxes.empty()) << why << m_boxes.m_boxes.front().text;
         // Gone for the next case.
         if (IsPop()) {
             m_pop.RemoveMessages();
@@ -189,7 +182,7 @@ TEST_F(RunGoesOn, AMessageThatCannotBeReadIsLeftWhereItIs)
     CQNDataSet records;
     ASSERT_TRUE(staff.m_qnDoc.OpenQuery(&records, QUERY_ALL));
     for (; !records.IsEOF(); records.MoveNext())
-        EXPECT_EQ(records.m_e_CntRecv, static_cast<long>(std::size(cases))) << records.m_e_Addr;
+        EXPECT_EQ(records.m_e_CntRecv, static_cast<long>(std::size(MAIL_SYSTEMS))) << records.m_e_Addr;
 }
 
 class LeftReply : public RunGoesOn, public ::testing::WithParamInterface<const char*>
@@ -223,9 +216,7 @@ TEST_P(LeftReply, IsReadByTheFirstRunInWhichItsFormIsOpen)
     EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachMailSystem, LeftReply,
-                         ::testing::Values("SMTP/POP", "Simple Mapi32", "Simple Mapi Control", "Active Messaging",
-                                           "NT4.0 SMTP/CDONTS"));
+INSTANTIATE_TEST_SUITE_P(EachMailSystem, LeftReply, ::testing::ValuesIn(MAIL_SYSTEMS));
 
 TEST_F(RunGoesOn, AnAttachmentThatCannotBeSavedKeepsTheReplyUnread)
 {
