@@ -2,10 +2,12 @@
 
 #include "engine/database/data_schema.h"
 #include "engine/document/engine_host.h"
+#include "engine/processing/reply_key.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "foundation/serialization.h"
 #include "foundation/variant_text.h"
+#include "mail/mail_message.h"
 #include "platform/core/compound_file.h"
 #include "platform/core/format.h"
 
@@ -13,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 QN_IMPLEMENT_SERIAL(CViewSettings, 1, false)
@@ -51,27 +54,89 @@ bool IsForbiddenInName(unsigned char c)
     return c < 0x20 || c == 0x7F || FORBIDDEN.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// Why a reply key could not carry the form's name, or nothing when it can. A key's fields are divided by '.',
-// and its reader drops blanks at the end of the name: "STAFF.2026" or "STAFF " would give keys that read back
-// as good keys of the form STAFF.
+bool IsBlankByte(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Mail turns every byte outside printable ASCII into a blank on its way (NormalizeMailText).
+bool TravelsInMail(char c)
+{
+    return c >= 0x20 && c < 0x7F;
+}
+
+// True when a key of the widest row, sent as mail sends it, reads back as a key of this form.
+bool KeyReadsBack(const std::string& formName)
+{
+    // An empty name travels as one blank, which the reader drops again.
+    const std::string key =
+        FormatReplyKey(false, formName.empty() ? " " : formName, std::numeric_limits<std::int32_t>::max(),
+                       ACTION_VERIFICATION, 1, std::numeric_limits<std::int32_t>::max(), 0);
+    std::string text = std::string(REPLY_KEY_LEAD) + key + "\n\nText\n\n" + std::string(REPLY_KEY_LEAD) + key + "\n";
+    NormalizeMailText(text);
+    CQNFormKey read;
+    return read.Locate(text) && read.m_status == KEYS_GOOD && read.m_formName == formName;
+}
+
+struct NameFault
+{
+    std::string what;
+    std::string rule;
+};
+
+// What keeps a reply key from carrying the form's name back, or nothing when it can. A key's fields are divided
+// by '.', its reader drops blanks at the end of the name and stops at the first "####}", mail carries only
+// printable ASCII, and the closing marker must stand near the opening one: "STAFF.2026", "STAFF " or "X####}"
+// would give keys that read back as good keys of another form.
+std::optional<NameFault> FindNameFault(const std::string& formName)
+{
+    const std::size_t longest = LongestKeyFormName();
+    if (formName.find('.') != std::string::npos)
+        return NameFault{"holds a '.'", "whose title has no '.'"};
+    if (!formName.empty() && IsBlankByte(formName.back()))
+        return NameFault{"ends in a blank", "whose title does not end in a blank"};
+    if (!std::all_of(formName.begin(), formName.end(), TravelsInMail))
+        return NameFault{"holds a character that mail does not carry unchanged",
+                         "whose title has only ASCII letters, digits, blanks and punctuation"};
+    if (formName.find(GetReplyKeyMarker(true)) != std::string::npos)
+        return NameFault{"holds '" + GetReplyKeyMarker(true) + "', the end of a reply key",
+                         "whose title does not hold it"};
+    if (formName.size() > longest)
+        return NameFault{Sprintf("is longer than %zu characters", longest),
+                         Sprintf("whose title has at most %zu characters", longest)};
+    if (!KeyReadsBack(formName))
+        return NameFault{"cannot be read back from a key", "with another title"};
+    return std::nullopt;
+}
+
+// A title that the keys can carry, offered in the refusal: the faults turned into '-', cut to the length.
+std::string SuggestedTitle(std::string title)
+{
+    for (char& c : title)
+        if (c == '.' || !TravelsInMail(c))
+            c = '-';
+    const std::string marker = GetReplyKeyMarker(true);
+    for (std::size_t at = title.find(marker); at != std::string::npos; at = title.find(marker, at))
+        title[at + marker.size() - 1] = '-';
+    title.resize(std::min(title.size(), LongestKeyFormName()));
+    while (!title.empty() && IsBlankByte(title.back()))
+        title.pop_back();
+    return title;
+}
+
 std::string FormNameError(const std::string& formName, const std::string& path)
 {
-    const bool dotted = formName.find('.') != std::string::npos;
-    const bool trailingBlank = !formName.empty() && (formName.back() == ' ' || formName.back() == '\t');
-    if (!dotted && !trailingBlank)
+    const std::optional<NameFault> fault = FindNameFault(formName);
+    if (!fault)
         return {};
     const std::size_t slash = path.rfind('/');
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t extension = file.rfind('.');
-    std::string stem = file.substr(0, extension);
-    std::replace(stem.begin(), stem.end(), '.', '-');
-    while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t'))
-        stem.pop_back();
-    const std::string suggested = stem + (extension == std::string::npos ? std::string() : file.substr(extension));
+    const std::string suggested = SuggestedTitle(file.substr(0, extension)) +
+                                  (extension == std::string::npos ? std::string() : file.substr(extension));
     return Sprintf("The form name '%s' %s, which its reply keys cannot carry. Save the form under a file name "
                    "%s (Save As..., for example '%s') and lock that, the document will not be locked.",
-                   formName, dotted ? "holds a '.'" : "ends in a blank",
-                   dotted ? "whose title has no '.'" : "whose title does not end in a blank", suggested);
+                   formName, fault->what, fault->rule, suggested);
 }
 
 void AppendInt32(ByteArray& bytes, std::int32_t value)

@@ -76,6 +76,18 @@ std::string FormatReplyKey(bool noWrap, std::string_view formName, std::int32_t 
     return key;
 }
 
+std::size_t LongestKeyFormName()
+{
+    // The widest key of any row: the largest record id and receive count, a four-digit action and a five-digit
+    // sum. Its closing marker must begin within reach of the opening one.
+    constexpr std::int32_t WIDEST_ACTION = 9999;
+    constexpr std::size_t WIDEST_SUM = 5;
+    const std::string widest = FormatReplyKey(true, "", std::numeric_limits<std::int32_t>::max(), WIDEST_ACTION, 1,
+                                              std::numeric_limits<std::int32_t>::max(), 0);
+    const std::size_t reach = OPEN_MARKER.size() + widest.rfind('.') + 1 + WIDEST_SUM;
+    return reach >= MAX_KEY_REACH ? 0 : MAX_KEY_REACH - reach;
+}
+
 void CQNFormKey::Reset()
 {
     m_version = 0;

@@ -37,6 +37,9 @@ std::string FormatReplyKey(bool noWrap, std::string_view formName, std::int32_t 
 // The key of one record of the form (null: a message that belongs to no record), with web flag 0. A row in edit
 // mode whose e_CntRecv or e_WWW is Null gets 0 there. Defined with the message composer.
 std::string MakeRecordReplyKey(CQNDoc& document, CQNDataSet* record, std::int32_t formIncluded, bool noWrap);
+// The longest form name that the key of every row can carry: a longer one pushes the closing marker out of the
+// reader's reach.
+std::size_t LongestKeyFormName();
 // The low 16 bits of the sum of the bytes, each taken as a signed 8-bit value.
 std::uint16_t ReplyKeyCheckSum(std::string_view text);
 

@@ -2,8 +2,10 @@
 
 #include "platform/core/ascii_case.h"
 
+#include <arpa/inet.h>
 #include <cctype>
 #include <cstdlib>
+#include <netinet/in.h>
 
 namespace {
 
@@ -16,10 +18,19 @@ constexpr int POP3_PORT = 110;
 constexpr int POP3S_PORT = 995;
 constexpr int HIGHEST_PORT = 65535;
 
+constexpr unsigned char LOOPBACK_NET = 127;
+
+// This machine is "localhost" or a loopback address written as one; a name that merely starts like one
+// ("127.mail.example.org") is some other machine, which gets no password in the clear.
 bool IsLoopback(const std::string& host)
 {
-    const std::string lower = LowerAscii(host);
-    return lower == "localhost" || lower == "::1" || lower.rfind("127.", 0) == 0;
+    if (EqualIgnoringCase(host, "localhost"))
+        return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return reinterpret_cast<const unsigned char*>(&v4.s_addr)[0] == LOOPBACK_NET;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 } // namespace

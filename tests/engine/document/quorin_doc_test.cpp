@@ -1,5 +1,7 @@
 #include "engine/database/data_set.h"
+#include "engine/processing/reply_key.h"
 #include "foundation/file_utils.h"
+#include "mail/mail_message.h"
 #include "platform/core/compound_file.h"
 #include "tests/engine/document/document_fixture.h"
 #include "tests/engine/model/archive_bytes.h"
@@ -257,6 +259,82 @@ TEST(FormDocument, RefusesToLockAFormWhoseNameItsReplyKeysCannotCarry)
     f.SaveAs("Staff-2026.qnf");
     f.document->OnLock();
     EXPECT_TRUE(f.document->m_qnDoc.m_bLocked);
+}
+
+// The key of a message that a locked form composes, after mail has carried it, names this form. Every byte a
+// file title can hold, in the middle of the name and at its end, and the markers and lengths around the limit:
+// what the lock lets through must come back to the form; what it refuses says so.
+TEST(FormDocument, LocksOnlyANameThatItsReplyKeysCarryBack)
+{
+    const auto readsBack = [](CQNDoc& form) {
+        CMailMessage message;
+        // Without a reply address the web page is left out; the text and its keys are whole.
+        form.ComposeMessage(nullptr, nullptr, &message, ACTION_INITIAL, false, nullptr);
+        // Every mail system sends the body so.
+        NormalizeMailText(message.m_body);
+        CQNFormKey key;
+        return key.Locate(message.m_body) && key.m_status == KEYS_GOOD && key.m_formName == form.GetFormName();
+    };
+    std::vector<std::string> titles;
+    for (int c = 1; c < 256; ++c) {
+        if (c == '/')
+            continue;
+        titles.push_back("A" + std::string(1, static_cast<char>(c)) + "Z");
+        titles.push_back("AZ" + std::string(1, static_cast<char>(c)));
+    }
+    // "{####1." + name + ".2147483647.2003.1.2147483647.0." and five digits of sum reach 80 with 36 characters.
+    const std::size_t longest = LongestKeyFormName();
+    EXPECT_EQ(longest, 36u);
+    for (const std::string& title : {std::string("X####}"), std::string("X####}Y"), std::string("{####X"),
+                                     std::string("X###}"), std::string(longest, 'L'), std::string(longest + 1, 'L')})
+        titles.push_back(title);
+
+    int locked = 0;
+    for (const std::string& title : titles) {
+        CDocumentFixture f;
+        AddQuestion(f.document->m_qnDoc.m_formInfo, QTYPE_TEXT, "Town", {"Town"});
+        f.SaveAs(title + ".qnf");
+        f.boxes.m_boxes.clear();
+        f.document->OnLock();
+        CQNDoc& form = f.document->m_qnDoc;
+        if (form.m_bLocked) {
+            ++locked;
+            EXPECT_TRUE(readsBack(form)) << "locked, but its keys read back as another form: " << title;
+            // The widest row of the form too.
+            const std::string key = FormatReplyKey(false, form.GetFormName(), std::numeric_limits<std::int32_t>::max(),
+                                                   ACTION_VERIFICATION, 1, std::numeric_limits<std::int32_t>::max(), 0);
+            CQNFormKey wide;
+            EXPECT_TRUE(wide.Locate(key + "\n" + key) && wide.m_status == KEYS_GOOD) << title;
+        } else {
+            ASSERT_EQ(f.boxes.m_boxes.size(), 1u) << title;
+            EXPECT_NE(f.boxes.m_boxes[0].text.find("which its reply keys cannot carry"), std::string::npos)
+                << f.boxes.m_boxes[0].text;
+        }
+    }
+    // Letters, digits, blanks inside and plain punctuation lock.
+    EXPECT_GT(locked, 150);
+
+    const struct
+    {
+        std::string title;
+        bool locks;
+    } named[] = {
+        {"X####}", false},
+        {"{####X", true},
+        {"Caf\xE9", false},
+        {"A\tB", false},
+        {"Staff 2026", true},
+        {"Staff#1", true},
+        {std::string(longest, 'L'), true},
+        {std::string(longest + 1, 'L'), false},
+    };
+    for (const auto& c : named) {
+        CDocumentFixture f;
+        AddQuestion(f.document->m_qnDoc.m_formInfo, QTYPE_TEXT, "Town", {"Town"});
+        f.SaveAs(c.title + ".qnf");
+        f.document->OnLock();
+        EXPECT_EQ(f.document->m_qnDoc.m_bLocked, c.locks) << c.title;
+    }
 }
 
 TEST(FormDocument, IsNotLeftLockedWhenItCannotBeSaved)

@@ -76,4 +76,33 @@ TEST(MailServerField, TakesHostPortOrUrl)
     }
 }
 
+// Only this machine may have the password in the clear: a name is some other machine however it begins.
+TEST(MailServerField, TakesOnlyLoopbackAddressesForThisMachine)
+{
+    const struct
+    {
+        const char* host;
+        bool loopback;
+    } cases[] = {
+        {"localhost", true},
+        {"LocalHost:25", true},
+        {"127.0.0.1", true},
+        {"127.0.0.9:2525", true},
+        {"127.255.255.254", true},
+        {"[::1]", true},
+        {"[0:0:0:0:0:0:0:1]:110", true},
+        {"127.attacker.example", false},
+        {"127.0.0.1.example.org", false},
+        {"127.example:25", false},
+        {"localhost.attacker.example", false},
+        {"127.0.0.256", false},
+        {"1127.0.0.1", false},
+        {"128.0.0.1", false},
+        {"[::2]", false},
+        {"[::ffff:10.0.0.1]", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseMailServer(c.host, MailProtocol::SMTP).loopback, c.loopback) << c.host;
+}
+
 } // namespace
