@@ -2,8 +2,10 @@
 
 #include "relay/relay_refusal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <poll.h>
 #include <unistd.h>
 
@@ -33,6 +35,24 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size)
     return n;
 }
 
+// Waits until the input has something to read (or has ended); false when the deadline passes first.
+bool WaitForInput(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd waiting = {fd, POLLIN, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            // The read that follows reports the broken input.
+            return true;
+    }
+}
+
 // More bytes than declared that are already waiting; a server that keeps the input open is not waited for.
 bool MoreIsWaiting(int fd)
 {
@@ -45,12 +65,16 @@ bool MoreIsWaiting(int fd)
 
 } // namespace
 
-std::string ReadPostedBody(const std::optional<std::string>& contentLength, int fd, std::size_t maxBytes)
+std::string ReadPostedBody(const std::optional<std::string>& contentLength, int fd, std::size_t maxBytes,
+                           std::chrono::milliseconds timeLimit)
 {
     const std::size_t length = DeclaredLength(contentLength, maxBytes);
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     std::string body(length, '\0');
     std::size_t got = 0;
     while (got < length) {
+        if (!WaitForInput(fd, deadline))
+            throw CRelayRefusal(STATUS_REQUEST_TIMEOUT, "The post did not arrive in time.");
         const ssize_t n = ReadSome(fd, body.data() + got, length - got);
         if (n <= 0)
             throw CRelayRefusal(STATUS_BAD_REQUEST, "The post is shorter than it says.");

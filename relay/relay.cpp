@@ -39,6 +39,7 @@ constexpr StatusLine STATUS_LINES[] = {
     {STATUS_BAD_REQUEST, "Bad Request"},
     {STATUS_FORBIDDEN, "Forbidden"},
     {STATUS_METHOD_NOT_ALLOWED, "Method Not Allowed"},
+    {STATUS_REQUEST_TIMEOUT, "Request Timeout"},
     {STATUS_LENGTH_REQUIRED, "Length Required"},
     {STATUS_TOO_LARGE, "Payload Too Large"},
     {STATUS_UNSUPPORTED_TYPE, "Unsupported Media Type"},
@@ -122,7 +123,8 @@ std::string Relay(const RelayRequest& request, int bodyFd)
     if (!settings)
         throw CRelayRefusal(STATUS_FORBIDDEN, "This relay is not set up to send answers.");
     RequirePost(request);
-    const std::string posted = ReadPostedBody(request.contentLength, bodyFd, settings->m_maxPostBytes);
+    const std::string posted =
+        ReadPostedBody(request.contentLength, bodyFd, settings->m_maxPostBytes, settings->m_postTimeLimit);
 
     CWWWForm form;
     form.ReadCgiInput(posted, request.queryString);

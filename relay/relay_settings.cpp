@@ -11,6 +11,8 @@
 namespace {
 
 constexpr std::string_view COMMENT_MARKS = "#;";
+// A post that takes longer than an hour is no browser's.
+constexpr long MAX_POST_SECONDS = 3600;
 
 struct Line
 {
@@ -73,6 +75,12 @@ void Apply(CRelaySettings& settings, const Line& line, int lineNumber)
         if (error != std::errc() || end != value.data() + value.size() || bytes == 0)
             ThrowDamaged(lineNumber);
         settings.m_maxPostBytes = bytes;
+    } else if (line.key == "post_seconds") {
+        long seconds = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (error != std::errc() || end != value.data() + value.size() || seconds <= 0 || seconds > MAX_POST_SECONDS)
+            ThrowDamaged(lineNumber);
+        settings.m_postTimeLimit = std::chrono::seconds(seconds);
     } else if (line.key == "allow_recipient") {
         if (!IsPlainAddress(value))
             ThrowDamaged(lineNumber);

@@ -3,6 +3,7 @@
 // browser on to, the sender it writes, the mail command it runs and the largest post it reads. A relay without a
 // settings file allows nothing.
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -28,4 +29,6 @@ public:
     std::string m_sender;
     std::vector<std::string> m_sendmail = {"/usr/sbin/sendmail", "-t", "-i"};
     std::size_t m_maxPostBytes = 64 * 1024;
+    // How long a post may take to arrive: a client that declares more than it sends holds the relay no longer.
+    std::chrono::seconds m_postTimeLimit{30};
 };

@@ -120,11 +120,14 @@ private:
     int m_port = 0;
 };
 
-std::string Exchange(int port, const std::string& request)
+// A relay that never answers fails the test after giveUp instead of holding it.
+std::string Exchange(int port, const std::string& request, std::chrono::seconds giveUp = std::chrono::seconds(60))
 {
     const int fd = Connect(port);
     if (fd < 0)
         return {};
+    const timeval limit = {static_cast<time_t>(giveUp.count()), 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     for (std::size_t sent = 0; sent < request.size();) {
         const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
@@ -180,6 +183,36 @@ TEST(RelayBehindWebServer, MailsTheAnswerAndRedirectsOrRefuses)
     std::filesystem::remove(mail);
     const std::string refused = Exchange(server.Port(), PostRequest("Q1=2&QNCMD_EMAIL=evil%40evil.test"));
     EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 403") << refused;
+    EXPECT_FALSE(std::filesystem::exists(mail));
+}
+
+// A client that declares more than it sends holds the relay only for the time a post may take: then it is told
+// 408 and the connection ends, the client's side still open.
+TEST(RelayBehindWebServer, EndsAPostThatDoesNotArriveInTime)
+{
+    CTempHome home;
+    const std::string root = home / "www";
+    std::filesystem::create_directories(root + "/cgi-bin");
+    std::filesystem::copy_file(QUORIN_RELAY_PATH, root + "/cgi-bin/quorin-relay");
+    const std::string mail = home / "mail.eml";
+    {
+        std::ofstream(home / "sendmail") << "#!/bin/sh\ncat > '" << mail << "'\n";
+        std::ofstream(home / "relay.conf") << "sender = relay@example.org\n"
+                                           << "sendmail = " << (home / "sendmail") << " -t -i\n"
+                                           << "allow_recipient = survey@example.org\n"
+                                           << "post_seconds = 1\n";
+    }
+    std::filesystem::permissions(home / "sendmail", std::filesystem::perms::owner_all);
+    CWebServer server(root, home / "relay.conf", home / "server.log");
+    ASSERT_TRUE(server.Running());
+
+    std::string request = PostRequest("Q1=2&QNCMD_EMAIL=survey%40example.org&QNCMD_FORMNAME=SURVEY&QNCMD_E_ID=5");
+    const std::string declared = "Content-Length: ";
+    const std::size_t at = request.find(declared) + declared.size();
+    request.replace(at, request.find("\r\n", at) - at, "100");
+    request.resize(request.find("\r\n\r\n") + 4 + 9);
+    const std::string response = Exchange(server.Port(), request, std::chrono::seconds(15));
+    EXPECT_EQ(response.substr(0, 12), "HTTP/1.1 408") << response;
     EXPECT_FALSE(std::filesystem::exists(mail));
 }
 

@@ -342,6 +342,8 @@ TEST_F(RelayTest, AllowsNothingWithoutUsableSettings)
     const char* damaged[] = {
         "allow_recipent = survey@example.org\n",
         "allow_recipient = survey@example.org\nmax_post_bytes = lots\n",
+        "allow_recipient = survey@example.org\npost_seconds = 0\n",
+        "allow_recipient = survey@example.org\npost_seconds = 1.5\n",
         "allow_recipient = survey@example.org\nsendmail = sendmail -t\n",
         "allow_recipient = survey@example.org\nallow_redirect = /thanks\n",
         "allow_recipient = survey@example.org\njust words\n",
