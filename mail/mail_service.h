@@ -7,6 +7,7 @@
 
 #include "mail/mail_message.h"
 #include "mail/mail_settings.h"
+#include "platform/core/exceptions.h"
 
 #include <memory>
 #include <string>
@@ -41,6 +42,15 @@ enum MailRelease : int
     RELEASE_MARK_READ = 1,
     RELEASE_MARK_UNREAD = 2,
     RELEASE_DELETE = 8,
+};
+
+// Thrown by ReleaseMessage when the mail system would not delete this one message: it stays in the mailbox as it
+// was, the session is sound and the next message can be read. The text is the mail system's own words.
+class CMessageKept : public CException
+{
+public:
+    explicit CMessageKept(std::string text) : CException(std::move(text)) {}
+    const char* ClassName() const noexcept override { return "CMessageKept"; }
 };
 
 class CMailService

@@ -133,19 +133,23 @@ public:
     // throws CKSException with the text that ends the cycle.
 
     // The result of storing a reply: the row's error text (empty when it parsed), the confidence, -1 when none,
-    // and the row's own address when the reply came from another sender.
+    // and the row's own address when the reply came from another sender. A repeat is a message that the row holds
+    // already (the same message read a second time); nothing was written for it.
     struct StoredReply
     {
         std::string statusText;
         std::int32_t confidence = -1;
         std::string otherRecipient;
+        bool repeat = false;
     };
     // Stores a received message in the row its key names (the key's record id becomes 0 for a key that is not
     // good) or in a new row, and parses it; the row is committed before this returns. A new row keeps the key's id
     // unless the id is negative or so high that it would use up the ids. Opens the processing record set on Data
     // when it is not open on it. A reply key proves nothing about its sender: a row that has an address keeps it,
     // and a reply from another sender is stored with a line that names that sender. A message that a program sent
-    // by itself is stored without a verification, which its sender would answer again.
+    // by itself is stored without a verification, which its sender would answer again. A message whose text and
+    // sender the row named by its key holds already is the same message read again (a mailbox whose deletions
+    // were lost keeps it): the row stays as it is, answers and counters, and no verification is queued.
     StoredReply StoreIncoming(const CMailMessage& message, CQNFormKey& key);
     // Turns the rows whose reminder is due into reminders.
     void CheckReminders(Progress* progress);

@@ -56,6 +56,25 @@ std::string OtherSenderLine(const CMailMessage& message)
     return "Sent by " + address + ", not by this row's recipient.\r\n\r\n";
 }
 
+// The text that storing the message writes into the row: a reply from someone else than the row's recipient
+// is stored under the line that names them.
+std::string StoredBody(const CQNDataSet& record, const CMailMessage& message, bool webAnswer)
+{
+    if (webAnswer || record.m_e_Addr.empty() || IsSameEmailAddress(record.m_e_Addr, message.m_sender))
+        return message.m_body;
+    return OtherSenderLine(message) + message.m_body;
+}
+
+// The row holds this very message already: its text as it would be stored now, which for a reply from someone
+// else names the sender, and for a web answer the row's web mark. A different reply of the same sender
+// (a correction, a second answer) has another text.
+bool HoldsMessage(const CQNDataSet& record, const CMailMessage& message, bool webAnswer)
+{
+    if (record.IsFieldNull(&record.m_e_Message) || record.m_e_WWW != webAnswer)
+        return false;
+    return record.m_e_Message == StoredBody(record, message, webAnswer);
+}
+
 bool IsKeptRecordId(std::int32_t id)
 {
     return id > 0 && id <= HIGHEST_KEPT_ID;
@@ -90,9 +109,17 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
     if (key.m_status > KEYS_ONE_GOOD)
         key.m_recordId = 0;
     const std::int32_t id = key.m_recordId;
+    const bool webAnswer = key.m_status == KEYS_GOOD && key.m_webFlag != 0;
     CQNDataSet& record = m_recordSet;
+    const bool found = id != 0 && record.Seek("=", CVariant(id));
+    // Read a second time, for instance because the mailbox kept it when its deletion was lost: it changes nothing.
+    if (found && HoldsMessage(record, message, webAnswer)) {
+        stored.repeat = true;
+        stored.statusText = record.GetErrorText(-1);
+        return stored;
+    }
     CancellingOnFailure(record, [&] {
-        if (id != 0 && record.Seek("=", CVariant(id))) {
+        if (found) {
             record.Edit();
             ClearDataFields(true, record);
         } else {
@@ -102,8 +129,8 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
                 SetColumn(record, record.m_e_Id, static_cast<long>(id));
         }
 
-        std::string body = message.m_body;
-        if (key.m_status == KEYS_GOOD && key.m_webFlag != 0) {
+        const std::string body = StoredBody(record, message, webAnswer);
+        if (webAnswer) {
             SetColumn(record, record.m_e_WWW, true);
         } else {
             SetColumn(record, record.m_e_WWW, false);
@@ -113,7 +140,6 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
                 SetColumn(record, record.m_e_Name, message.m_displayName);
             } else {
                 stored.otherRecipient = record.m_e_Addr;
-                body = OtherSenderLine(message) + body;
             }
         }
         SetColumn(record, record.m_e_Dt, message.m_date);

@@ -289,6 +289,7 @@ void CMailService_SMTPPOP::ReleaseMessage(int disposition)
         return;
     long code = 0;
     bool downloading = false;
+    std::string refusal;
     try {
         m_pop->Delete(number);
         m_deletionsPending = true;
@@ -296,10 +297,15 @@ void CMailService_SMTPPOP::ReleaseMessage(int disposition)
         code = error.m_kind == CPop3Error::LOST ? POP_LOST : POP_DELETE_FAILED;
         // The next message is asked for ahead, and its download may break while this one is being deleted.
         downloading = error.m_inDownload;
+        if (error.m_kind == CPop3Error::REFUSED && !downloading)
+            refusal = error.what();
     }
     m_lastPopUse = std::chrono::steady_clock::now();
     if (downloading)
         CheckResult(code, "downloading message", POP_MESSAGE_RESULTS);
+    // The server said no to this message alone and the session goes on.
+    if (!refusal.empty())
+        throw CMessageKept(refusal);
     CheckResult(code, "deleting message from server", POP_DELETE_RESULTS);
 }
 

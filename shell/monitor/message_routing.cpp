@@ -14,6 +14,8 @@
 namespace {
 
 constexpr const char* UNKNOWN_FORM = "?";
+constexpr const char* ALREADY_STORED = "Already stored";
+constexpr const char* KEPT_STORED = "the message stays on the server and is recognised as stored when read again";
 
 std::string Upper(std::string text)
 {
@@ -97,17 +99,34 @@ void CMessageRouter::HandleMessage(CMailService& session, const CMailMessage& me
 
     CQNDoc& form = document->m_qnDoc;
     const CQNDoc::StoredReply stored = form.StoreIncoming(message, key);
+    const std::string actionName = keyFound ? form.m_recordSet.GetActionName(key.m_action) : std::string();
+    if (stored.repeat) {
+        // Its row holds it already: it leaves the mailbox as a stored reply does, and the report stays as it is.
+        m_log.Add(LOG_IGNORED, form.GetFormName(), "Received: " + actionName, message.m_sender, ALREADY_STORED);
+        Delete(session, message, form.GetFormName());
+        return;
+    }
     // Times are kept to the second, so a reply stored in the second of the last report would look covered by it:
     // the report is out of date from now on, whatever the clock says.
     form.m_lastReport = CDateTime();
-    const std::string actionName = keyFound ? form.m_recordSet.GetActionName(key.m_action) : std::string();
     std::string status = stored.statusText;
     if (!stored.otherRecipient.empty())
         status += (status.empty() ? "" : "; ") + std::string("Not the recipient ") + stored.otherRecipient;
     m_log.Add(LOG_RECEIVED, form.GetFormName(), "Received: " + actionName, message.m_sender, status,
               static_cast<std::int16_t>(stored.confidence));
     // Only now: the reply leaves the mailbox after its row is on disk.
-    session.ReleaseMessage(RELEASE_DELETE);
+    Delete(session, message, form.GetFormName());
+}
+
+void CMessageRouter::Delete(CMailService& session, const CMailMessage& message, const std::string& formName)
+{
+    try {
+        session.ReleaseMessage(RELEASE_DELETE);
+    } catch (const CMessageKept& kept) {
+        // Its row holds it, so it is known when it comes again; this run passes over it from now on.
+        m_log.Add(LOG_ERROR, formName, "Not Deleted", message.m_sender, kept.GetErrorMessage() + "; " + KEPT_STORED);
+        m_handledIds.insert(Upper(message.m_messageId));
+    }
 }
 
 CQuorinDoc* CMessageRouter::FindByFormName(const std::string& formName, std::span<CQuorinDoc* const> documents) const

@@ -3,7 +3,9 @@
 // of the same mail account whose text it matches best, when key guessing is on and the match is good enough.
 // A routed message is stored in that form's database and only then deleted from the mailbox; any other is left
 // there and remembered, so that later cycles of the same run pass over it without a word; so is a message that
-// could not be read. Each decision adds one row to the monitor's event list.
+// could not be read, and a stored one that the mailbox would not delete. A message that its row holds already
+// (read a second time) is deleted without being stored again. Each decision adds one row to the monitor's event
+// list.
 
 #include "shell/monitor/poll_log.h"
 
@@ -44,6 +46,8 @@ private:
     CQuorinDoc* FindByFormName(const std::string& formName, std::span<CQuorinDoc* const> documents) const;
     CQuorinDoc* Guess(CMailService& session, const CMailMessage& message, std::span<CQuorinDoc* const> documents) const;
     void LeaveInMailbox(CMailService& session, const CMailMessage& message);
+    // Deletes a stored message from the mailbox; one that the mail system keeps is told in the list.
+    void Delete(CMailService& session, const CMailMessage& message, const std::string& formName);
 
     const CPollSettings& m_settings;
     CPollLog& m_log;

@@ -32,6 +32,7 @@ constexpr long NO_POSITION = -1;
 constexpr long NO_MAXIMUM = -1;
 constexpr long MAIL_ERROR_BASE = 1000;
 
+constexpr const char* MESSAGES_KEPT = "the server kept the messages; they are read again next run and recognised";
 constexpr const char* NO_MAIL_ACTIONS = "No messages will be Read or Sent because no 'Mail Actions' are set.";
 
 CMailSettings& MailSettingsOf(CQuorinDoc& document)
@@ -83,7 +84,7 @@ CPollCycle::~CPollCycle()
     m_waitTimer.stop();
     m_state = POLL_IDLE;
     try {
-        ReleaseAll();
+        ReleaseAll(false);
     } catch (const CException&) {
         // The window is going: nobody is left to tell.
     }
@@ -130,7 +131,7 @@ void CPollCycle::StopCycle(bool reset)
     try {
         if (reset)
             m_state = POLL_IDLE;
-        ReleaseAll();
+        ReleaseAll(true);
     } catch (const CException& exception) {
         ReportException(exception, true);
     }
@@ -143,14 +144,21 @@ void CPollCycle::DocumentClosing(CQuorinDoc& document)
         StopCycle(true);
 }
 
-void CPollCycle::ReleaseAll()
+void CPollCycle::ReleaseAll(bool tellLogOff)
 {
     const std::vector<CQuorinDoc*>& open = m_host.m_openDocs;
     for (CQuorinDoc* document : m_cycleDocs)
         if (document && std::find(open.begin(), open.end(), document) != open.end())
             document->m_qnDoc.CloseQuery();
-    // Logging off commits the mailbox's deletions.
-    m_pSession.reset();
+    if (std::unique_ptr<CMailService> session = std::move(m_pSession); session && tellLogOff) {
+        // Logging off commits the mailbox's deletions. When that fails the replies are still on the server; the
+        // rows that hold them know them when they come again.
+        try {
+            session->LogOff();
+        } catch (const CException& exception) {
+            m_log.Add(LOG_ERROR, {}, "Logging Off", {}, ReportException(exception, false) + "; " + MESSAGES_KEPT);
+        }
+    }
     m_cycleDocs.clear();
     m_cyclePaths.clear();
     m_nDocIndex = -1;

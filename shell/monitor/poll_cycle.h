@@ -90,7 +90,8 @@ private:
     // The current form, or null (and the cycle moves to the next one) when it went away or changed.
     CQuorinDoc* CurrentDocument();
     bool IsStillUsable(std::size_t index) const;
-    void ReleaseAll();
+    // Closes the queries of the cycle's forms and logs off; a log-off that fails is told in the list when asked.
+    void ReleaseAll(bool tellLogOff);
 
     void Connect(CQuorinDoc& document);
     void Receive(CQuorinDoc& document);

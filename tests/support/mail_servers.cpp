@@ -482,7 +482,7 @@ void CDroppingProxy::Serve(int client)
             if (!m_refusal.empty()) {
                 // Line by line, so that the refused command alone stays back.
                 for (std::size_t pos; (pos = commands.find("\r\n")) != std::string::npos; commands.erase(0, pos + 2)) {
-                    if (commands.rfind(m_command, 0) == 0 && ++seen == m_occurrence)
+                    if (commands.rfind(m_command, 0) == 0 && (++seen == m_occurrence || m_occurrence == EVERY_USE))
                         send(client, (m_refusal + "\r\n").data(), m_refusal.size() + 2, MSG_NOSIGNAL);
                     else
                         send(server, commands.data(), pos + 2, MSG_NOSIGNAL);

@@ -105,10 +105,11 @@ private:
 // Forwards one loopback port to another. After the client's n-th use of a command it passes on only the first
 // bytes of the server's reply and then cuts both connections; with no bytes to pass, the command itself never
 // reaches the server. With a refusal, the n-th use never reaches the server either: the proxy answers it with
-// the refusal line and the session goes on.
+// the refusal line and the session goes on. An occurrence of EVERY_USE refuses every use.
 class CDroppingProxy
 {
 public:
+    static constexpr int EVERY_USE = 0;
     CDroppingProxy(int targetPort, std::string command, int occurrence, std::size_t bytesPassed,
                    std::string refusal = {});
     ~CDroppingProxy();

@@ -1,7 +1,8 @@
 // The kill journey, through the real program on a display of its own, with real SMTP and POP3 servers on loopback: the
 // program is killed outright at a moment of sending or of receiving, started again on the same home and run until
 // its work is done. The database must pass its integrity check, every recipient must have had the request, each
-// kill may repeat at most the one request that was going out, and every reply must end up in its own row. One
+// kill may repeat at most the one message that was going out, and every reply must end up in its own row, stored
+// once: a kill before the POP session's end leaves the stored replies on the server, to be read again. One
 // more journey kills the program while its run passes over messages that cannot be read, between good replies.
 
 #include "tests/support/mail_servers.h"
@@ -27,13 +28,16 @@ enum class Phase
 {
     Sending,
     Receiving,
+    // The replies are stored and their verifications going out; the POP session has not ended.
+    Verifying,
 };
 
 struct KillMoment
 {
     const char* name;
     Phase phase;
-    // The kill comes once this many requests reached the SMTP server, or this many replies are stored.
+    // The kill comes once this many requests or verifications reached the SMTP server, or this many replies are
+    // stored.
     int doneAtKill;
 };
 
@@ -46,6 +50,7 @@ const KillMoment KILL_MOMENTS[] = {
     {"NearTheLastRequest", Phase::Sending, RECIPIENTS - NEAR_THE_END},
     {"AfterTheFirstReplyIsStored", Phase::Receiving, 1},
     {"InTheMiddleOfReceiving", Phase::Receiving, RECIPIENTS / 2},
+    {"InTheMiddleOfVerifying", Phase::Verifying, RECIPIENTS / 2},
 };
 
 std::string Recipient(int n)
@@ -217,17 +222,31 @@ TEST_P(KillJourney, ARestartLosesAndSkipsNothing)
         // The monitor is still open and in front: "Run" once more.
         if (const DesktopWindow monitor = Front(MONITOR_TITLE); !monitor.id.empty())
             ClickIn(monitor, RUN_BUTTON);
-        ASSERT_TRUE(WaitClosely([&] { return Answered() >= moment.doneAtKill; }, WORK_LIMIT));
-        ASSERT_NO_FATAL_FAILURE(KillQuorin());
-        const int stored = Answered();
-        std::printf("Killed after %d replies were stored, %zu left in the mailbox\n", stored, m_pop->Messages().size());
-        EXPECT_LT(stored, RECIPIENTS) << "the kill came after the receiving";
+        if (moment.phase == Phase::Receiving) {
+            ASSERT_TRUE(WaitClosely([&] { return Answered() >= moment.doneAtKill; }, WORK_LIMIT));
+            ASSERT_NO_FATAL_FAILURE(KillQuorin());
+            const int stored = Answered();
+            std::printf("Killed after %d replies were stored, %zu left in the mailbox\n", stored,
+                        m_pop->Messages().size());
+            EXPECT_LT(stored, RECIPIENTS) << "the kill came after the receiving";
+        } else {
+            ASSERT_TRUE(WaitClosely([&] { return static_cast<int>(m_smtp->Received().size()) >= moment.doneAtKill; },
+                                    WORK_LIMIT));
+            ASSERT_NO_FATAL_FAILURE(KillQuorin());
+            const int verified = Count("e_CntVerify >= 1");
+            std::printf("Killed after %zu verifications arrived, %d booked, %zu replies left in the mailbox\n",
+                        m_smtp->Received().size(), verified, m_pop->Messages().size());
+            EXPECT_EQ(Answered(), RECIPIENTS) << "every reply was stored before the kill";
+            EXPECT_LT(verified, RECIPIENTS) << "the kill came after the verifying";
+            EXPECT_EQ(m_pop->Messages().size(), static_cast<std::size_t>(RECIPIENTS))
+                << "the kill came before the POP session ended";
+        }
     }
 
     StartQuorin({m_form});
     RunMailAndProcessing(FORM_WINDOW);
     // With replies, what goes out after the restart are their verifications, which book the rows anew.
-    const bool receiving = moment.phase == Phase::Receiving;
+    const bool receiving = moment.phase != Phase::Sending;
     const auto done = [&] {
         if (!receiving)
             return Requested() == RECIPIENTS && Reached().size() == static_cast<std::size_t>(RECIPIENTS);
@@ -249,8 +268,13 @@ TEST_P(KillJourney, ARestartLosesAndSkipsNothing)
     std::printf("%zu messages arrived after the kill moment's phase began\n", received.size());
 
     EXPECT_EQ(Count("1"), RECIPIENTS) << "no reply made a row of its own";
-    if (moment.phase == Phase::Receiving) {
+    if (receiving) {
         EXPECT_EQ(WronglyStored(), "") << "every reply is in its own row";
+        // A reply read again after the kill is known by its row: stored once, verified once.
+        EXPECT_EQ(Count("e_CntRecv = 1"), RECIPIENTS)
+            << Sql(m_database, "SELECT e_CntRecv, count(*) FROM Data GROUP BY 1;");
+        EXPECT_EQ(Count("e_CntVerify = 1"), RECIPIENTS)
+            << Sql(m_database, "SELECT e_CntVerify, count(*) FROM Data GROUP BY 1;");
         for (const SmtpReceived& verification : received)
             EXPECT_NE(verification.content.find(Department(verification.recipients.front())), std::string::npos)
                 << "the verification carries its own reply's answers";

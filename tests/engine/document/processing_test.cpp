@@ -855,7 +855,9 @@ TEST_F(ProcessingTest, AReplyKeyedForAnotherRowLeavesItsRecipient)
         {"the recipient", "bob@example.org", ""},
     };
     for (const auto& c : cases) {
-        const CQNDoc::StoredReply stored = Receive(bobsForm, "Re: Staff survey", c.sender);
+        // A text of its own each time: the same text from the same sender again would be the same message.
+        const std::string reply = std::string(c.why) + "\r\n" + bobsForm;
+        const CQNDoc::StoredReply stored = Receive(reply, "Re: Staff survey", c.sender);
         EXPECT_EQ(Text(bob, "e_Addr"), c.kept.empty() ? c.sender : c.kept) << c.why;
         EXPECT_EQ(stored.otherRecipient, c.kept) << c.why;
         EXPECT_EQ(Text(bob, "Q1"), "Ann") << c.why;
@@ -867,7 +869,7 @@ TEST_F(ProcessingTest, AReplyKeyedForAnotherRowLeavesItsRecipient)
                 << c.why;
             EXPECT_NE(VariantToDisplayText(Value(bob, "e_Name")), "Ann Example") << c.why;
         } else {
-            EXPECT_EQ(message, bobsForm) << c.why;
+            EXPECT_EQ(message, reply) << c.why;
             EXPECT_EQ(Text(bob, "e_Name"), "Ann Example") << c.why;
         }
         // The verification, with every kept answer, goes to the row's own address only.
@@ -877,6 +879,60 @@ TEST_F(ProcessingTest, AReplyKeyedForAnotherRowLeavesItsRecipient)
     }
     EXPECT_EQ(Text(ann, "e_Addr"), "ann@example.org");
     EXPECT_EQ(Long(ann, "e_CntRecv"), 0);
+}
+
+TEST_F(ProcessingTest, TheSameMessageReadAgainChangesNothing)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string reply = Quote(FillIn(sent[0].m_body, Answers()));
+    Answers corrected;
+    corrected.name = "[Ann Lee]";
+    const std::string web =
+        WebAnswer(static_cast<std::int32_t>(ann), KEYDATA_HEXPAIRS, WebData(KEYDATA_HEXPAIRS, {{"Q1", "Bo"}}));
+    const auto row = [&] {
+        return Sprintf("recv %ld verify %ld action %ld done %ld www %ld ", Long(ann, "e_CntRecv"),
+                       Long(ann, "e_CntVerify"), Long(ann, "e_Action"), Long(ann, "e_ActionDone"), Long(ann, "e_WWW")) +
+               Text(ann, "Q1") + "|" + Text(ann, "e_Message");
+    };
+    Receive(reply);
+    ASSERT_EQ(SendDue().size(), 1u);
+
+    const struct
+    {
+        const char* why;
+        std::string body;
+        std::string sender;
+        bool repeat;
+    } cases[] = {
+        {"the reply again", reply, "ann@example.org", true},
+        {"the reply again, the address in other letters", reply, "Ann@Example.ORG", true},
+        {"one line more", reply + "\r\nThanks again.", "ann@example.org", false},
+        {"a correction", Quote(FillIn(sent[0].m_body, corrected)), "ann@example.org", false},
+        {"the correction again", Quote(FillIn(sent[0].m_body, corrected)), "ann@example.org", true},
+        {"the same text from a stranger", Quote(FillIn(sent[0].m_body, corrected)), "eve@example.net", false},
+        {"the stranger's again", Quote(FillIn(sent[0].m_body, corrected)), "eve@example.net", true},
+        {"a web answer", web, "relay@example.org", false},
+        {"the web answer again", web, "relay@example.org", true},
+        {"the web answer again, from another relay", web, "relay@example.net", true},
+    };
+    for (const auto& c : cases) {
+        const std::string before = row();
+        const CQNDoc::StoredReply stored = Receive(c.body, "Re: Staff survey", c.sender);
+        EXPECT_EQ(stored.repeat, c.repeat) << c.why;
+        const std::vector<Sent> verification = SendDue();
+        if (c.repeat) {
+            EXPECT_EQ(row(), before) << c.why;
+            EXPECT_TRUE(verification.empty()) << c.why;
+        } else {
+            EXPECT_NE(row(), before) << c.why;
+            // A web answer gets no verification.
+            EXPECT_EQ(verification.size(), c.body == web ? 0u : 1u) << c.why;
+        }
+    }
+    EXPECT_EQ(Long(ann, "e_CntRecv"), 5);
 }
 
 TEST_F(ProcessingTest, NoMessageGoesToTheFormsOwnAddress)
@@ -899,7 +955,7 @@ TEST_F(ProcessingTest, NoMessageGoesToTheFormsOwnAddress)
     for (std::size_t at; (at = reply.find(key)) != std::string::npos;)
         reply.replace(at, key.size(), gone);
     for (int run = 0; run < 6; ++run) {
-        Receive(reply, "Re: Staff survey", "forms@example.org");
+        Receive("Run " + std::to_string(run) + "\r\n" + reply, "Re: Staff survey", "forms@example.org");
         EXPECT_TRUE(SendDue().empty()) << run;
     }
     EXPECT_EQ(Text(bob + 5, "Q1"), "Ann");

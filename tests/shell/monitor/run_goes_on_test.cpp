@@ -155,7 +155,8 @@ TEST_F(RunGoesOn, AMessageThatCannotBeReadIsLeftWhereItIs)
     for (const char* system : MAIL_SYSTEMS) {
         UseMail(system);
         const char* why = IsPop() ? "the server refuses RETR" : "a dangling link in new/";
-        Deliver("ann@example.org", KeyedReply("STAFF", 1, "Leeds"));
+        // Another answer for each system: the same text from the same sender would be the same message again.
+        Deliver("ann@example.org", KeyedReply("STAFF", 1, std::string("Leeds ") + system));
         if (IsPop()) {
             m_app.m_defaultPrefs.m_mail.m_mail.m_popServer = refusing.Address();
             Deliver("nobody@example.org", "refused\r\n");
@@ -163,7 +164,7 @@ TEST_F(RunGoesOn, AMessageThatCannotBeReadIsLeftWhereItIs)
             static int links = 0;
             fs::create_symlink(m_home / "gone", InboxPath("1700000500.L" + std::to_string(++links) + ".test"));
         }
-        Deliver("bob@example.org", KeyedReply("STAFF", 2, "York"));
+        Deliver("bob@example.org", KeyedReply("STAFF", 2, std::string("York ") + system));
 
         ASSERT_TRUE(RunAndWait(monitor)) << system;
         const std::vector<std::string> rows = Rows(monitor);
@@ -232,7 +233,7 @@ TEST_F(RunGoesOn, AnAttachmentThatCannotBeSavedKeepsTheReplyUnread)
             "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nSee the "
             "forwarded answer.\r\n--b\r\nContent-Type: message/rfc822\r\n\r\nFrom: ann@example.org\r\nSubject: "
             "Re: Survey\r\n\r\n" +
-            KeyedReply("STAFF", 1, "Leeds") + "\r\n--b--\r\n";
+            KeyedReply("STAFF", 1, std::string("Leeds ") + system) + "\r\n--b--\r\n";
         if (IsPop())
             m_pop.AddMessage(reply);
         else
