@@ -1,5 +1,6 @@
 #include "engine/processing/word_compare.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -25,6 +26,51 @@ std::string_view PrefixCandidate(std::string_view word, std::string_view formWor
             return word.substr(0, position);
     }
     return word;
+}
+
+// Quote marks are punctuation; a candidate with a letter, a digit or an accented byte is the start of an answer.
+// One that begins with ">" is the default mark quoted again.
+bool IsQuoteMark(std::string_view candidate)
+{
+    if (candidate.starts_with(DEFAULT_PREFIX))
+        return false;
+    return std::none_of(candidate.begin(), candidate.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// Whether most lines of the part of the reply where the form's text was recognised begin with the mark. Only
+// recognised lines vote while the form's words are counted; in a quoted reply most lines break the long runs at
+// their marks, so few of them are recognised and the mark would lose against the form's line count.
+bool StartsMostRecognisedLines(const CWordList& reply, std::string_view mark)
+{
+    const auto pairedWord = [&](std::int32_t i) { return reply[i].HasWord() && reply[i].IsPaired(); };
+    std::int32_t first = 0;
+    while (first < reply.GetCount() && !pairedWord(first))
+        ++first;
+    if (first == reply.GetCount())
+        return false;
+    std::int32_t last = reply.GetCount() - 1;
+    while (!pairedWord(last))
+        --last;
+    const std::int32_t firstLine = reply[first].line;
+    const std::int32_t lastLine = reply[last].line;
+    while (first > 0 && reply[first - 1].line == firstLine)
+        --first;
+
+    std::int32_t lines = 0;
+    std::int32_t marked = 0;
+    std::int32_t counted = -1;
+    for (std::int32_t i = first; i < reply.GetCount() && reply[i].line <= lastLine; ++i) {
+        if (!reply[i].HasWord() || reply[i].line == counted)
+            continue;
+        counted = reply[i].line;
+        ++lines;
+        if (reply.GetWord(i).starts_with(mark))
+            ++marked;
+    }
+    return marked * 2 > lines;
 }
 
 } // namespace
@@ -60,8 +106,11 @@ void DetectQuotePrefix(const CWordList& form, CWordList& reply)
             second = candidate.second;
         }
     }
+    const bool clearLead = counts.size() == 1 || second < first->second / 2;
     const std::int32_t half = form.GetLineCount() / 2;
-    if (first->second > half && (counts.size() == 1 || second < first->second / 2))
+    if (first->second > half && clearLead)
+        reply.m_quotePrefix = first->first;
+    else if (clearLead && IsQuoteMark(first->first) && StartsMostRecognisedLines(reply, first->first))
         reply.m_quotePrefix = first->first;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/document/qn_doc.h"
 #include "engine/processing/reply_key.h"
 #include "foundation/rich_text.h"
+#include "platform/mail/mime_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -655,8 +656,8 @@ TEST(ReplyParsing, DeletedOptionsTakeNoMark)
 namespace {
 
 // Breaks each line longer than the width at its last blank within it, as a mail program does; the continuation of
-// a line that began with the prefix begins with it too.
-std::string Wrapped(std::string_view text, std::size_t width, std::string_view prefix)
+// a line that began with the prefix begins with it too, unless the mail program leaves it off.
+std::string Wrapped(std::string_view text, std::size_t width, std::string_view prefix, bool prefixContinuation = true)
 {
     std::string wrapped;
     std::size_t begin = 0;
@@ -670,7 +671,7 @@ std::string Wrapped(std::string_view text, std::size_t width, std::string_view p
             if (blank == std::string::npos || blank <= prefix.size())
                 break;
             wrapped += line.substr(0, blank) + "\n";
-            line = (quoted ? std::string(prefix) : std::string()) + line.substr(blank + 1);
+            line = (quoted && prefixContinuation ? std::string(prefix) : std::string()) + line.substr(blank + 1);
         }
         wrapped += line;
         if (end < text.size())
@@ -766,4 +767,185 @@ TEST(ReplyParsing, QuoteMarksInsideAnAnswer)
     EXPECT_EQ(field.m_text, "We came\nas a group.");
     EXPECT_EQ(reply.substr(static_cast<std::size_t>(field.m_start), static_cast<std::size_t>(field.m_length)),
               "We came\n> as a group.");
+}
+
+namespace {
+
+// A form with a long opening line that mail programs re-wrap, a text field, a choice in the given layout and a
+// memo.
+const char* const PARTS[] = {"The food", "The music", "The boat race"};
+const std::string PARTY_LEAD = "Thank you for coming to the summer party of the rowing club last Saturday. We would "
+                               "like to hear what you thought of it.\n";
+const std::string PARTY_END = "Thank you, and see you next year at the party.\n";
+
+std::unique_ptr<CFormBuilder> PartyForm(ChoiceLayout layout)
+{
+    auto form = std::make_unique<CFormBuilder>();
+    CFormBuilder& builder = *form;
+    builder.Text(PARTY_LEAD).Text("Your name: ").Question(QTYPE_TEXT, DELIM_BRACKET).Response();
+    builder.Text("\nWhat did you like best?\n");
+    builder.Question(QTYPE_MULTIPLE_CHOICE, layout == ChoiceLayout::UNDELIMITED ? DELIM_NONE : DELIM_BRACKET);
+    for (const char* part : PARTS) {
+        if (layout == ChoiceLayout::LABEL_FIRST)
+            builder.Text(part).Text(" ").Response().Text("\n");
+        else if (layout == ChoiceLayout::MARK_FIRST)
+            builder.Response().Text(" ").Text(part).Text("\n");
+        else
+            builder.Response().Text(part).Text("\n");
+    }
+    builder.Text("Anything else: ").Question(QTYPE_MEMO, DELIM_BRACKET).Response().Text("\n").Text(PARTY_END);
+    form->Done();
+    return form;
+}
+
+// How the respondent filled the party form in: the name field and the memo as typed, delimiters included; each
+// choice's mark as it stands in the delimited layouts (the delimiters included) and in the undelimited one.
+struct PartyFilling
+{
+    std::string name = "[  ]";
+    std::string marks[3] = {"[  ]", "[  ]", "[  ]"};
+    std::string bareMarks[3] = {"", "", ""};
+    std::string anything = "[  ]";
+};
+
+std::string PartyReply(ChoiceLayout layout, const PartyFilling& f)
+{
+    std::string reply = PARTY_LEAD + "Your name: " + f.name + "\nWhat did you like best?\n";
+    for (int i = 0; i < 3; ++i) {
+        const std::string part = PARTS[i];
+        if (layout == ChoiceLayout::LABEL_FIRST)
+            reply += part + " " + f.marks[i] + "\n";
+        else if (layout == ChoiceLayout::MARK_FIRST)
+            reply += f.marks[i] + " " + part + "\n";
+        else
+            reply += f.bareMarks[i] + part + "\n";
+    }
+    return reply + "Anything else: " + f.anything + "\n" + PARTY_END;
+}
+
+// A reply as it reaches the parser: the message that a mail program sent, read as the program reads mail.
+std::string Received(const std::string& contentType, const std::string& body)
+{
+    return DecodeMime("From: Ann Lee <ann@example.net>\r\nTo: party@example.org\r\nSubject: Re: Summer party\r\n"
+                      "MIME-Version: 1.0\r\nContent-Type: " +
+                          contentType + "\r\n\r\n" + Crlf(body),
+                      false)
+        .body;
+}
+
+// Sent as format=flowed: each long line broken into soft lines that end in a blank, quote marks repeated.
+std::string Flowed(std::string_view text, std::string_view quote)
+{
+    std::string flowed;
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.find('\n', begin);
+        end = end == std::string_view::npos ? text.size() : end;
+        std::string_view line = text.substr(begin, end - begin);
+        constexpr std::size_t WIDTH = 66;
+        while (line.size() > WIDTH) {
+            const std::size_t blank = line.rfind(' ', WIDTH);
+            if (blank == std::string_view::npos || blank == 0)
+                break;
+            flowed += std::string(quote) + std::string(line.substr(0, blank + 1)) + "\n";
+            line.remove_prefix(blank + 1);
+        }
+        flowed += std::string(quote) + std::string(line) + "\n";
+        begin = end + 1;
+    }
+    return Received("text/plain; charset=us-ascii; format=flowed", flowed);
+}
+
+// The plain part that a mail program writes beside an HTML reply: the original under a header block, not quoted.
+std::string HtmlToTextReply(const std::string& text)
+{
+    return Received("text/plain; charset=us-ascii",
+                    "Here you are.\n\n-----Original Message-----\nFrom: Rowing Club [mailto:party@example.org]\n"
+                    "Sent: Monday, 7 July 2025 09:00\nTo: Ann Lee\nSubject: Summer party\n\n" +
+                        text);
+}
+
+// A way in which mail programs send a reply back.
+struct MailProgram
+{
+    const char* why;
+    std::string (*send)(const std::string&);
+};
+
+const MailProgram QUOTING_PROGRAMS[] = {
+    {"quoted with \"> \"", [](const std::string& t) { return Quote(t, "> "); }},
+    {"quoted with \"| \"", [](const std::string& t) { return Quote(t, "| "); }},
+    {"quoted with \"|\"", [](const std::string& t) { return Quote(t, "|"); }},
+    {"\"> \", wrapped at 72", [](const std::string& t) { return Wrapped(Quote(t, "> "), 72, "> "); }},
+    {"\"| \", wrapped at 76", [](const std::string& t) { return Wrapped(Quote(t, "| "), 76, "| "); }},
+    {"\"| \", wrapped at 72 without marks on the continuations",
+     [](const std::string& t) { return Wrapped(Quote(t, "| "), 72, "| ", false); }},
+    {"\"> \", wrapped at 76 without marks on the continuations",
+     [](const std::string& t) { return Wrapped(Quote(t, "> "), 76, "> ", false); }},
+    {"format=flowed, quoted once", [](const std::string& t) { return Flowed(t, "> "); }},
+};
+
+const MailProgram ALL_PROGRAMS[] = {
+    {"as typed", [](const std::string& t) { return t; }},
+    QUOTING_PROGRAMS[0],
+    QUOTING_PROGRAMS[1],
+    QUOTING_PROGRAMS[2],
+    QUOTING_PROGRAMS[3],
+    QUOTING_PROGRAMS[4],
+    QUOTING_PROGRAMS[5],
+    QUOTING_PROGRAMS[6],
+    QUOTING_PROGRAMS[7],
+    {"format=flowed, unquoted", [](const std::string& t) { return Flowed(t, ""); }},
+    {"wrapped at 72", [](const std::string& t) { return Wrapped(t, 72, ""); }},
+    {"the text of an HTML reply", HtmlToTextReply},
+};
+
+std::string LayoutName(ChoiceLayout layout)
+{
+    return layout == ChoiceLayout::MARK_FIRST    ? "[  ] label"
+           : layout == ChoiceLayout::LABEL_FIRST ? "label [  ]"
+                                                 : "undelimited";
+}
+
+constexpr ChoiceLayout LAYOUTS[] = {ChoiceLayout::MARK_FIRST, ChoiceLayout::LABEL_FIRST, ChoiceLayout::UNDELIMITED};
+
+// Fills in the second choice with the mark in the layout's own way: between the delimiters, or before the label.
+PartyFilling ChoosingTheMusic(std::string_view mark)
+{
+    PartyFilling f;
+    f.marks[1] = "[" + std::string(mark) + "]";
+    f.bareMarks[1] = std::string(mark) + " ";
+    return f;
+}
+
+} // namespace
+
+// Quote marks other than ">" start most lines of a quoted reply, even where the form's lines are too short for
+// the comparison to recognise them before it knows the mark.
+TEST(ReplyParsing, QuoteMarksOfEveryMailProgram)
+{
+    PartyFilling f = ChoosingTheMusic("x");
+    f.name = "[Ann Lee]";
+    f.anything = "[More music]";
+    const Answers expected = {{"Q1", "Ann Lee"}, {"Q2_2", "x"}, {"Q3", "More music"}};
+    for (const ChoiceLayout layout : LAYOUTS) {
+        const auto form = PartyForm(layout);
+        for (const MailProgram& program : ALL_PROGRAMS) {
+            CQNParseInfo info;
+            EXPECT_EQ(Parse(form->Done(), program.send(PartyReply(layout, f)), &info), expected)
+                << LayoutName(layout) << ", " << program.why;
+        }
+    }
+
+    // A mark with a letter or a digit is an answer, and a doubled ">" is quoting of quoting.
+    CQNParseInfo info;
+    const auto form = PartyForm(ChoiceLayout::UNDELIMITED);
+    const std::string reply = PartyReply(ChoiceLayout::UNDELIMITED, f);
+    for (const std::string_view mark : {"| ", "|", "# "}) {
+        Parse(form->Done(), Quote(reply, mark), &info);
+        EXPECT_EQ(info.m_quotePrefix, mark.substr(0, 1)) << mark;
+    }
+    for (const std::string_view mark : {"a ", "1 ", "\xBB "}) {
+        Parse(form->Done(), Quote(reply, mark), &info);
+        EXPECT_EQ(info.m_quotePrefix, ">") << mark;
+    }
 }

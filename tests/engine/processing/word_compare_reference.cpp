@@ -1,7 +1,9 @@
 #include "word_compare_reference.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace reference {
 
@@ -286,6 +288,40 @@ void DetectQuotePrefix(List& form, List& reply)
     if ((candidates.size() == 1 && first > half) ||
         (first > half && candidates.size() > 1 && candidates[1].second < first / 2))
         reply.prefix = candidates[0].first;
+    if (reply.prefix != ">")
+        return;
+
+    // Another mark than ">", when it starts most lines of the recognised part of the reply.
+    const std::string& mark = candidates[0].first;
+    for (const char c : mark) {
+        if (static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c)))
+            return;
+    }
+    if (mark[0] == '>' || (candidates.size() > 1 && candidates[1].second >= first / 2))
+        return;
+    int firstLine = -1;
+    int lastLine = -1;
+    for (const Entry& e : reply.entries) {
+        if (e.word && e.partner >= 0) {
+            if (firstLine < 0)
+                firstLine = e.line;
+            lastLine = e.line;
+        }
+    }
+    int lines = 0;
+    int marked = 0;
+    for (int line = firstLine; firstLine >= 0 && line <= lastLine; ++line) {
+        for (const Entry& e : reply.entries) {
+            if (e.word && e.line == line) {
+                ++lines;
+                if (std::string_view(e.word).starts_with(mark))
+                    ++marked;
+                break;
+            }
+        }
+    }
+    if (marked * 2 > lines)
+        reply.prefix = mark;
 }
 
 void StripQuotePrefix(List& reply)
