@@ -175,6 +175,18 @@ std::int32_t StartOfPartner(const ParseLists& lists, std::int32_t hi, std::int32
                                             : partner.offset;
 }
 
+// Whether the ">" that ends an answer closes an angle bracket opened in its last word, as in an address typed
+// Li Wei <li@example.net>. An answer that opens with the bracket, <Yes> typed inside angle delimiters, is
+// taken to end with the delimiter's own ">" instead.
+bool ClosesOwnBracket(std::string_view text)
+{
+    std::size_t word = text.size() - 1;
+    while (word > 0 && !IsWhite(text[word - 1]))
+        --word;
+    const std::size_t bracket = text.find('<', std::max<std::size_t>(word, 1));
+    return bracket < text.size() - 1;
+}
+
 bool PairedWord(const CWordList& list, std::int32_t index)
 {
     return list[index].IsPaired() && list[index].HasWord();
@@ -275,7 +287,7 @@ std::optional<ResponseSpan> FindResponseSpan(ParseLists& lists, std::int32_t k)
         }
         while (length > 0 && IsWhite(source[static_cast<std::size_t>(start + length - 1)]))
             --length;
-        if (!prefix.empty() && text().ends_with(prefix))
+        if (!prefix.empty() && text().ends_with(prefix) && !(prefix == ">" && ClosesOwnBracket(text())))
             length -= static_cast<std::int32_t>(prefix.size());
         changed = length != before;
     }
@@ -290,6 +302,9 @@ struct FoundResponse
     std::int32_t line = 0;
     std::optional<ResponseSpan> span;
     bool dropped = false;
+    // The form's entries of the response's opening and closing delimiters; -1 without delimiters.
+    std::int32_t opening = -1;
+    std::int32_t closing = -1;
 
     bool HasText() const { return span && span->length > 0; }
 };
@@ -327,6 +342,91 @@ void MarkDelimiters(const CWordList& form, std::int32_t k, const CQNResponse& re
         mark(i);
     for (std::int32_t i = k; i < form.GetCount() && form[i].offset < position + closing; ++i)
         mark(i);
+}
+
+// The form entries whose words are the response's opening and closing delimiters, k being the first entry at or
+// after its answer position: the words that begin where the opening delimiter begins and one after the answer
+// position, where the closing delimiter's bracket stands. -1 for one that is not a word of its own.
+std::pair<std::int32_t, std::int32_t> DelimiterEntries(const CWordList& form, std::int32_t k,
+                                                       const CQNResponse& response)
+{
+    const std::string_view opening = response.m_question->OpeningDelimiter();
+    if (opening.empty())
+        return {-1, -1};
+    const std::int32_t openingAt = response.m_textPos - static_cast<std::int32_t>(opening.size());
+    const std::int32_t closingAt = response.m_textPos + 1;
+    std::pair<std::int32_t, std::int32_t> entries{-1, -1};
+    for (std::int32_t i = k - 1; i >= 0 && form[i].offset >= openingAt; --i) {
+        if (form[i].HasWord() && form[i].offset == openingAt)
+            entries.first = i;
+    }
+    for (std::int32_t i = k; i < form.GetCount() && form[i].offset <= closingAt; ++i) {
+        if (form[i].HasWord() && form[i].offset == closingAt)
+            entries.second = i;
+    }
+    return entries;
+}
+
+// A quote mark of any mail program, or several: no answer.
+bool IsOnlyQuoteMarks(std::string_view word)
+{
+    return word.find_first_not_of(">|") == std::string_view::npos;
+}
+
+// Respondents who find the delimiters too narrow type the answer beside them: Name: [  ] Smith, or x [  ] Salad
+// where the labels follow the marks. When the reply keeps the delimiters with nothing between them, the
+// unrecognised words that stand on their side of the delimiters, on the same line, are the answer; a word of the
+// form's line is not, nor are quote marks.
+std::optional<ResponseSpan> AnswerBesideDelimiters(const ParseLists& lists, const FoundResponse& response,
+                                                   const std::vector<bool>& openings)
+{
+    const CWordList& form = lists.form;
+    const CWordList& reply = lists.reply;
+    const std::int32_t o = response.opening;
+    const std::int32_t c = response.closing;
+    if (o < 0 || c < 0 || !form[o].IsPaired() || !form[c].IsPaired() || form[c].partner != form[o].partner + 1)
+        return std::nullopt;
+
+    const std::int32_t line = form[o].line;
+    std::int32_t lineStart = o;
+    while (lineStart > 0 && form[lineStart - 1].line == line)
+        --lineStart;
+    std::int32_t lineEnd = c;
+    while (lineEnd + 1 < form.GetCount() && form[lineEnd + 1].line == line)
+        ++lineEnd;
+    std::vector<std::string_view> lineWords;
+    std::int32_t firstWord = -1;
+    for (std::int32_t i = lineStart; i <= lineEnd; ++i) {
+        if (!form[i].HasWord())
+            continue;
+        lineWords.push_back(form.GetWord(i));
+        if (firstWord < 0)
+            firstWord = i;
+    }
+    std::int32_t nextWord = c + 1;
+    while (nextWord <= lineEnd && !form[nextWord].HasWord())
+        ++nextWord;
+    const bool labelsFollow = openings[static_cast<std::size_t>(firstWord)] && nextWord <= lineEnd &&
+                              !openings[static_cast<std::size_t>(nextWord)];
+
+    const std::string_view prefix = reply.GetQuotePrefix();
+    const auto takes = [&](std::int32_t j) {
+        if (j <= 0 || j >= reply.GetCount() - 1 || reply[j].IsPaired() || !reply[j].HasWord())
+            return false;
+        const std::string_view word = reply.GetWord(j);
+        return !word.empty() && !IsOnlyQuoteMarks(word) && word != prefix &&
+               std::find(lineWords.begin(), lineWords.end(), word) == lineWords.end();
+    };
+    const std::int32_t step = labelsFollow ? -1 : 1;
+    const std::int32_t from = labelsFollow ? form[o].partner - 1 : form[c].partner + 1;
+    std::int32_t to = from;
+    while (takes(to))
+        to += step;
+    if (to == from)
+        return std::nullopt;
+    const WordListEntry& first = reply[std::min(from, to - step)];
+    const WordListEntry& last = reply[std::max(from, to - step)];
+    return ResponseSpan{first.wordStart, last.wordStart + last.wordLength - first.wordStart, o, c};
 }
 
 // Which lines of the form came back in the reply, by their label words: the words of a line that are not the
@@ -435,6 +535,95 @@ std::string AnswerText(std::string_view source, std::int32_t start, std::int32_t
     return text;
 }
 
+// A line's bytes without the blanks at its ends.
+std::pair<std::size_t, std::size_t> TrimmedLine(std::string_view text, std::size_t begin, std::size_t end)
+{
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return {begin, end};
+}
+
+// A mail program that turns an HTML reply into text shows bold as *answer*. The marks go when every line of the
+// answer that holds anything carries them at both ends; a lone "*" is an answer of its own.
+std::string WithoutBoldMarks(std::string text)
+{
+    constexpr std::size_t SHORTEST_BOLD = 3;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", begin);
+        end = end == std::string::npos ? text.size() : end;
+        const auto [first, last] = TrimmedLine(text, begin, end);
+        if (first < last) {
+            if (last - first < SHORTEST_BOLD || text[first] != '*' || text[last - 1] != '*')
+                return text;
+            lines.emplace_back(first, last);
+        }
+        const std::size_t next = NextLineStart(text, end);
+        begin = next == std::string::npos ? text.size() : next;
+    }
+    // From the end, so that the earlier positions stay.
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        text.erase(line->second - 1, 1);
+        text.erase(line->first, 1);
+    }
+    return text;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// A mail program that turns an HTML reply into text writes each link's target after its text, so an address
+// typed as an answer comes back as li@example.net <mailto:li@example.net>. The target goes with the white space
+// before it when the text before it is that address, alone or after the "<" of a written-out address.
+std::string WithoutMailLinks(const std::string& text)
+{
+    constexpr std::string_view LINK_OPEN = "<mailto:";
+    if (text.find(LINK_OPEN) == std::string::npos)
+        return text;
+    const auto isWhite = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    std::string_view previous;
+    std::size_t previousEnd = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (isWhite(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !isWhite(text[end]))
+            ++end;
+        const std::string_view word(text.data() + at, end - at);
+        if (!previous.empty() && word.size() > LINK_OPEN.size() + 1 && word.starts_with(LINK_OPEN) &&
+            word.back() == '>') {
+            const std::string_view address = word.substr(LINK_OPEN.size(), word.size() - LINK_OPEN.size() - 1);
+            if (EqualIgnoringCase(previous, address) ||
+                (previous.starts_with('<') && EqualIgnoringCase(previous.substr(1), address))) {
+                out.append(text, copied, previousEnd - copied);
+                copied = end;
+            }
+        }
+        previous = word;
+        previousEnd = end;
+        at = end;
+    }
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
+// The text stored for an answer found at start for length.
+std::string FieldText(std::string_view source, std::int32_t start, std::int32_t length, std::string_view prefix)
+{
+    return WithoutMailLinks(WithoutBoldMarks(AnswerText(source, start, length, prefix)));
+}
+
 // The confidence and the answers of two paired lists.
 void ExtractParsedFields(ParseLists& lists, const CFormInfo& form, CQNParseInfo& result)
 {
@@ -447,6 +636,7 @@ void ExtractParsedFields(ParseLists& lists, const CFormInfo& form, CQNParseInfo&
 
     std::vector<FoundResponse> found;
     std::vector<bool> delimiters(static_cast<std::size_t>(formList.GetCount()), false);
+    std::vector<bool> openings(static_cast<std::size_t>(formList.GetCount()), false);
     std::int32_t k = 0;
     CQNResponse* cursor = nullptr;
     CFieldDesc desc;
@@ -456,21 +646,28 @@ void ExtractParsedFields(ParseLists& lists, const CFormInfo& form, CQNParseInfo&
         MarkDelimiters(formList, k, *cursor, delimiters);
         if (k >= formList.GetCount())
             continue;
-        found.push_back({desc, LineAt(formList, k, cursor->m_textPos), FindResponseSpan(lists, k)});
+        const auto [opening, closing] = DelimiterEntries(formList, k, *cursor);
+        if (opening >= 0)
+            openings[static_cast<std::size_t>(opening)] = true;
+        found.push_back(
+            {desc, LineAt(formList, k, cursor->m_textPos), FindResponseSpan(lists, k), false, opening, closing});
     }
     DropDeletedOptions(found, CFormLines(formList, delimiters));
 
     const std::string_view source = lists.reply.GetSource();
     const CQNParsedFieldInfo* previous = nullptr;
     for (const FoundResponse& r : found) {
-        if (!r.HasText() || r.dropped)
+        if (r.dropped)
             continue;
-        const ResponseSpan& span = *r.span;
+        const std::optional<ResponseSpan> answer = r.HasText() ? r.span : AnswerBesideDelimiters(lists, r, openings);
+        if (!answer)
+            continue;
+        const ResponseSpan& span = *answer;
         if (previous && span.start <= previous->m_start + previous->m_length)
             continue;
         auto field = std::make_unique<CQNParsedFieldInfo>();
         field->m_name = r.desc.name;
-        field->m_text = AnswerText(source, span.start, span.length, lists.reply.GetQuotePrefix());
+        field->m_text = FieldText(source, span.start, span.length, lists.reply.GetQuotePrefix());
         field->m_start = span.start;
         field->m_length = span.length;
         field->m_responseNumber = r.desc.responseNumber;

@@ -64,8 +64,10 @@ Answers Parse(const CFormInfo& form, std::string_view reply, CQNParseInfo* info 
     for (const CQNParsedFieldInfo* field : result.m_fields) {
         const std::string_view span =
             reply.substr(static_cast<std::size_t>(field->m_start), static_cast<std::size_t>(field->m_length));
-        // An answer of several lines in a quoted reply loses the quote marks of its inner lines; its span keeps them.
-        if (result.m_quotePrefix.empty() || span.find_first_of("\r\n") == std::string_view::npos) {
+        // An answer of several lines in a quoted reply loses the quote marks of its inner lines, a bold answer its
+        // stars and an address its link; the span keeps them.
+        const bool inner = !result.m_quotePrefix.empty() && span.find_first_of("\r\n") != std::string_view::npos;
+        if (!inner && span.find('*') == std::string_view::npos && span.find("<mailto:") == std::string_view::npos) {
             EXPECT_EQ(span, field->m_text);
         }
         answers[field->m_name] = field->m_text;
@@ -849,7 +851,9 @@ std::string Flowed(std::string_view text, std::string_view quote)
             flowed += std::string(quote) + std::string(line.substr(0, blank + 1)) + "\n";
             line.remove_prefix(blank + 1);
         }
-        flowed += std::string(quote) + std::string(line) + "\n";
+        // An empty quoted line ends without the blank, which would make it a soft break.
+        flowed += std::string(line.empty() ? quote.substr(0, quote.find_last_not_of(' ') + 1) : quote) +
+                  std::string(line) + "\n";
         begin = end + 1;
     }
     return Received("text/plain; charset=us-ascii; format=flowed", flowed);
@@ -948,4 +952,197 @@ TEST(ReplyParsing, QuoteMarksOfEveryMailProgram)
         Parse(form->Done(), Quote(reply, mark), &info);
         EXPECT_EQ(info.m_quotePrefix, ">") << mark;
     }
+}
+
+namespace {
+
+// Text fields in each delimiter layout and a Yes/No field between angle brackets.
+std::unique_ptr<CFormBuilder> AddressForm()
+{
+    auto form = std::make_unique<CFormBuilder>();
+    form->Text(PARTY_LEAD)
+        .Text("Your name and address: ")
+        .Question(QTYPE_TEXT, DELIM_BRACKET)
+        .Response()
+        .Text("\nA friend to invite: ")
+        .Question(QTYPE_TEXT, DELIM_ANGLE)
+        .Response()
+        .Text("\nWho drove you home:\n")
+        .Question(QTYPE_TEXT, DELIM_NONE)
+        .Response()
+        .Text("\nAre you a member: ")
+        .Question(QTYPE_YESNO, DELIM_ANGLE)
+        .Response()
+        .Text("\n")
+        .Text(PARTY_END)
+        .Done();
+    return form;
+}
+
+std::string AddressReply(std::string_view bracket, std::string_view angle, std::string_view bare,
+                         std::string_view member)
+{
+    return PARTY_LEAD + "Your name and address: " + std::string(bracket) +
+           "\nA friend to invite: " + std::string(angle) + "\nWho drove you home:\n" + std::string(bare) +
+           "\nAre you a member: " + std::string(member) + "\n" + PARTY_END;
+}
+
+} // namespace
+
+// An address typed as an answer keeps the ">" of its own angle bracket; a quote mark or a delimiter at an answer's
+// end does not stay.
+TEST(ReplyParsing, AnAddressKeepsItsClosingBracket)
+{
+    const auto form = AddressForm();
+    const struct
+    {
+        const char* why;
+        std::string reply;
+        Answers expected;
+    } cases[] = {
+        {"without blanks inside the delimiters",
+         AddressReply("[Li Wei <li@example.net>]", "<Bo Ek>", "Ann <ann@example.net>", "<Yes>"),
+         {{"Q1", "Li Wei <li@example.net>"}, {"Q2", "Bo Ek"}, {"Q3", "Ann <ann@example.net>"}, {"Q4", "Yes"}}},
+        {"with blanks inside the delimiters",
+         AddressReply("[ Li Wei <li@example.net> ]", "< Bo <bo@example.org> >", "Ann Lee <ann@example.net>", "< no >"),
+         {{"Q1", "Li Wei <li@example.net>"},
+          {"Q2", "Bo <bo@example.org>"},
+          {"Q3", "Ann Lee <ann@example.net>"},
+          {"Q4", "no"}}},
+        {"no bracket of the address's own",
+         AddressReply("[li@example.net]", "<Bo>", "a>b", "<yes>"),
+         {{"Q1", "li@example.net"}, {"Q2", "Bo"}, {"Q3", "a>b"}, {"Q4", "yes"}}},
+    };
+    for (const auto& c : cases) {
+        for (const MailProgram& program : ALL_PROGRAMS)
+            EXPECT_EQ(Parse(form->Done(), program.send(c.reply)), c.expected) << c.why << ", " << program.why;
+    }
+}
+
+// Respondents who find the delimiters too narrow type the answer beside them, on the side away from the labels.
+TEST(ReplyParsing, AnAnswerBesideEmptyDelimiters)
+{
+    PartyFilling beside;
+    beside.name = "[  ] Ann Lee";
+    beside.marks[1] = "x [  ]";
+    beside.bareMarks[1] = "x ";
+    beside.anything = "[  ] More music, please";
+    PartyFilling labelFirst = beside;
+    labelFirst.marks[1] = "[  ] x";
+    PartyFilling untouched;
+    PartyFilling formWords = beside;
+    formWords.name = "[  ] Your name:";
+    formWords.marks[1] = "music [  ]";
+    formWords.anything = "[  ] | >>";
+    PartyFilling formWordsLabelFirst = formWords;
+    formWordsLabelFirst.marks[1] = "[  ] music";
+    const Answers answered = {{"Q1", "Ann Lee"}, {"Q2_2", "x"}, {"Q3", "More music, please"}};
+    for (const ChoiceLayout layout : LAYOUTS) {
+        const auto form = PartyForm(layout);
+        const struct
+        {
+            const char* why;
+            const PartyFilling& filling;
+            Answers expected;
+        } cases[] = {
+            {"typed beside", layout == ChoiceLayout::LABEL_FIRST ? labelFirst : beside, answered},
+            {"left empty", untouched, {}},
+            {"only the form's words and quote marks beside",
+             layout == ChoiceLayout::LABEL_FIRST ? formWordsLabelFirst : formWords,
+             layout == ChoiceLayout::UNDELIMITED ? Answers{{"Q2_2", "x"}} : Answers{}},
+        };
+        for (const auto& c : cases) {
+            for (const MailProgram& program : ALL_PROGRAMS)
+                EXPECT_EQ(Parse(form->Done(), program.send(PartyReply(layout, c.filling))), c.expected)
+                    << LayoutName(layout) << ", " << c.why << ", " << program.why;
+        }
+    }
+
+    // A choice of stars whose labels are the stars.
+    CFormBuilder builder;
+    const CFormInfo& stars = builder.Text(PARTY_LEAD)
+                                 .Text("How many stars would you give the party?\n")
+                                 .Question(QTYPE_SINGLE_CHOICE, DELIM_PAREN)
+                                 .Response()
+                                 .Text(" *\n")
+                                 .Response()
+                                 .Text(" **\n")
+                                 .Response()
+                                 .Text(" ***\n")
+                                 .Text(PARTY_END)
+                                 .Done();
+    const std::string reply =
+        PARTY_LEAD + "How many stars would you give the party?\n(  ) *\n(  ) **\n3 (  ) ***\n" + PARTY_END;
+    for (const MailProgram& program : ALL_PROGRAMS)
+        EXPECT_EQ(Parse(stars, program.send(reply)), (Answers{{"Q1", "3"}})) << program.why;
+}
+
+namespace {
+
+// The answers with their line ends as LF alone, as some mail programs leave them and others do not.
+Answers WithLf(Answers answers)
+{
+    for (auto& [name, text] : answers) {
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+            text.erase(at, 1);
+    }
+    return answers;
+}
+
+} // namespace
+
+// A mail program that turns an HTML reply into text shows bold answers between stars and writes each link's
+// target after its text. The stored text loses both; the span still covers what the reply holds.
+TEST(ReplyParsing, BoldAnswersAndMailLinks)
+{
+    const auto filled = [](std::string_view name, std::string_view mark, std::string_view anything) {
+        PartyFilling f = ChoosingTheMusic(mark);
+        f.name = "[" + std::string(name) + "]";
+        f.anything = "[" + std::string(anything) + "]";
+        return f;
+    };
+    const struct
+    {
+        const char* why;
+        PartyFilling filling;
+        Answers expected;
+    } cases[] = {
+        {"bold",
+         filled("*Ann Lee*", "*x*", "*More music,*\n*please*  "),
+         {{"Q1", "Ann Lee"}, {"Q2_2", "x"}, {"Q3", "More music,\nplease"}}},
+        {"bold with blanks",
+         filled(" *Ann* ", "***", "*More music,*\t\n\n*please*"),
+         {{"Q1", "Ann"}, {"Q2_2", "*"}, {"Q3", "More music,\t\n\nplease"}}},
+        {"stars that are no bold",
+         filled("*", "**", "*More music,*\nplease"),
+         {{"Q1", "*"}, {"Q2_2", "**"}, {"Q3", "*More music,*\nplease"}}},
+        {"an address with its link",
+         filled("ann@example.net <mailto:ann@example.net>", "x",
+                "Ann@Example.NET <mailto:ann@example.net> or\n"
+                "Mail <bo@example.org <mailto:bo@example.org> > now"),
+         {{"Q1", "ann@example.net"}, {"Q2_2", "x"}, {"Q3", "Ann@Example.NET or\nMail <bo@example.org > now"}}},
+        {"a bold address with its link",
+         filled("*ann@example.net <mailto:ann@example.net>*", "x", "Thanks"),
+         {{"Q1", "ann@example.net"}, {"Q2_2", "x"}, {"Q3", "Thanks"}}},
+        {"a link to another address",
+         filled("ann@example.net <mailto:bo@example.org>", "x", "<mailto:bo@example.org> b"),
+         {{"Q1", "ann@example.net <mailto:bo@example.org>"}, {"Q2_2", "x"}, {"Q3", "<mailto:bo@example.org> b"}}},
+    };
+    for (const ChoiceLayout layout : LAYOUTS) {
+        const auto form = PartyForm(layout);
+        for (const auto& c : cases) {
+            for (const MailProgram& program : ALL_PROGRAMS)
+                EXPECT_EQ(WithLf(Parse(form->Done(), program.send(PartyReply(layout, c.filling)))), c.expected)
+                    << LayoutName(layout) << ", " << c.why << ", " << program.why;
+        }
+    }
+
+    const std::string reply = HtmlToTextReply(
+        PartyReply(ChoiceLayout::MARK_FIRST, filled("*ann@example.net <mailto:ann@example.net>*", "x", "Thanks")));
+    CQNParseInfo result;
+    ASSERT_TRUE(ParseReplyText(PartyForm(ChoiceLayout::MARK_FIRST)->Done(), reply, result));
+    const CQNParsedFieldInfo* name = result.m_fields.Find("Q1");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->m_start, static_cast<std::int32_t>(reply.find("*ann@")));
+    EXPECT_EQ(name->m_length, 42);
 }
