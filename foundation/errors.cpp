@@ -80,12 +80,16 @@ std::string ReportException(const CException* exception, bool show, std::string_
     return text;
 }
 
+std::string FileExceptionText(const CFileException& exception)
+{
+    return Sprintf("Error '%s' while working on file '%s'", FileCauseText(exception.m_cause), exception.m_fileName);
+}
+
 bool ReportFileException(const CFileException& exception)
 {
     if (exception.m_cause == CFileException::NONE)
         return false;
-    NotifyUser(Sprintf("Error '%s' while working on file '%s'", FileCauseText(exception.m_cause), exception.m_fileName),
-               MB_ICONEXCLAMATION);
+    NotifyUser(FileExceptionText(exception), MB_ICONEXCLAMATION);
     return true;
 }
 

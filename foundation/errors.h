@@ -34,7 +34,9 @@ inline std::string ReportException(const CException& exception, bool show, std::
     return ReportException(&exception, show, context);
 }
 
-// Shows "Error '<cause>' while working on file '<name>'"; false, and nothing shown, for a cause of none.
+// "Error '<cause>' while working on file '<name>'".
+std::string FileExceptionText(const CFileException& exception);
+// Shows FileExceptionText; false, and nothing shown, for a cause of none.
 bool ReportFileException(const CFileException& exception);
 
 // Message box types, icons and the buttons that close a box.

@@ -3,6 +3,8 @@
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 
+#include <cerrno>
+
 CMailAttachment::CMailAttachment(int position, std::string fileName, std::string path)
     : m_position(position), m_fileName(std::move(fileName)), m_path(std::move(path))
 {
@@ -28,6 +30,7 @@ void CMailMessage::Clear()
     m_received = 0;
     m_date = CDateTime();
     m_errorCode = MAIL_SUCCESS;
+    m_deferred.clear();
     m_unread = 0;
     m_sent = 0;
     m_receiptRequested = 0;
@@ -43,23 +46,25 @@ void CMailMessage::AddAttachmentFile(const std::string& path, const std::string&
     m_attachments.Add(std::make_unique<CMailAttachment>(position, fileName, path));
 }
 
-bool CMailMessage::AddAttachmentFromText(const std::string& text, const std::string& fileName, int position)
+void CMailMessage::AddAttachmentFromText(const std::string& text, const std::string& fileName, int position)
 {
-    return AddAttachmentFromBytes(std::vector<std::uint8_t>(text.begin(), text.end()), fileName, position);
+    AddAttachmentFromBytes(std::vector<std::uint8_t>(text.begin(), text.end()), fileName, position);
 }
 
-bool CMailMessage::AddAttachmentFromBytes(const std::vector<std::uint8_t>& bytes, const std::string& fileName,
+void CMailMessage::AddAttachmentFromBytes(const std::vector<std::uint8_t>& bytes, const std::string& fileName,
                                           int position)
 {
-    auto attachment = std::make_unique<CMailAttachment>(position, fileName, MakeTempFileName());
-    const std::string path = attachment->m_path;
-    m_attachments.Add(std::move(attachment));
+    const std::string path = MakeTempFileName();
     try {
-        return WriteBufferFile(path, bytes, true);
-    } catch (const CFileException& e) {
-        ReportFileException(e);
-        return false;
+        if (!WriteBufferFile(path, bytes, false))
+            CFileException::ThrowErrno(errno, path);
+    } catch (const CFileException& failure) {
+        // A full or unusable temporary folder is the machine's fault, not this message's: whoever sends it stops
+        // and tries again later, and no half-written file stays behind.
+        RemoveFile(path, false);
+        ThrowKSException(FileExceptionText(failure));
     }
+    m_attachments.Add(std::make_unique<CMailAttachment>(position, fileName, path));
 }
 
 void NormalizeMailText(std::string& text)

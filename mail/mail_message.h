@@ -44,10 +44,10 @@ public:
     CMailAttachment* GetAttachment(int index) const { return m_attachments.GetAt(index); }
     // Adds an attachment that takes over the existing file at path; throws when there is none.
     void AddAttachmentFile(const std::string& path, const std::string& fileName, int position);
-    // Writes the content into a new temporary file and attaches it; the attachment is added even when the write
-    // fails, and the write's result returned.
-    bool AddAttachmentFromText(const std::string& text, const std::string& fileName, int position);
-    bool AddAttachmentFromBytes(const std::vector<std::uint8_t>& bytes, const std::string& fileName, int position);
+    // Writes the content into a new temporary file and attaches it. A file that cannot be written (a full
+    // temporary folder) throws CKSException with the file's error and leaves no file behind.
+    void AddAttachmentFromText(const std::string& text, const std::string& fileName, int position);
+    void AddAttachmentFromBytes(const std::vector<std::uint8_t>& bytes, const std::string& fileName, int position);
 
     std::string m_body;
     std::string m_sender;
@@ -62,6 +62,9 @@ public:
     // When the transport read the message, or when it was composed.
     CDateTime m_date;
     int m_errorCode = MAIL_SUCCESS;
+    // A send that the server put off for now, in its words (with an error code): the message may go on a later
+    // run.
+    std::string m_deferred;
     int m_unread = 0;
     int m_sent = 0;
     int m_receiptRequested = 0;

@@ -36,6 +36,7 @@ constexpr CodeText ERROR_TEXTS[] = {
     {ERRNO_PARSING, "Parsing Error"},
     {ERRNO_SENDING, "Error Sending"},
     {ERRNO_BAD_ADDRESS, "Bad Address"},
+    {ERRNO_DEFERRED, "Refused For Now"},
 };
 
 std::string UnknownCode(long code)

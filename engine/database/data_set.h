@@ -36,6 +36,8 @@ enum DataError : long
     ERRNO_PARSING = 2,
     ERRNO_SENDING = 3,
     ERRNO_BAD_ADDRESS = 4,
+    // The mail server put the message off for now: the row stays due and is sent again by the next run.
+    ERRNO_DEFERRED = 5,
     ERRNO_MAIL_BASE = 1000,
     ERRNO_MAIL_LAST = 2000,
 };

@@ -279,7 +279,10 @@ void CQNDoc::MarkSent(const CMailMessage& message)
         return;
     CancellingOnFailure(record, [&] {
         SetColumn(record, record.m_e_Dt, message.m_date);
-        if (message.m_errorCode != MAIL_SUCCESS) {
+        if (!message.m_deferred.empty()) {
+            // Put off by the server for now: the row stays due, and its counters wait for the send that goes.
+            SetColumn(record, record.m_e_ErrNo, static_cast<long>(ERRNO_DEFERRED));
+        } else if (message.m_errorCode != MAIL_SUCCESS) {
             // The row keeps its action and stays not done; the send query passes over it until the error is
             // cleared.
             SetColumn(record, record.m_e_ErrNo, static_cast<long>(message.m_errorCode) + ERRNO_MAIL_BASE);

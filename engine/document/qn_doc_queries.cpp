@@ -42,11 +42,12 @@ std::optional<Query> MakeQuery(CQNDoc& document, int query)
         return Query{"Pending", "(not e_actiondone)", DAO_OPEN_DYNASET};
     case QUERY_SEND:
         // A row dated in the current second is due: a verification queued by this cycle's receive step goes
-        // out in this cycle's send step.
+        // out in this cycle's send step. A row that the mail server put off for now is due as well.
         return Query{"Send",
-                     Sprintf("((e_ErrNo=0 OR e_ErrNo IS NULL) AND NOT e_ActionDone AND e_Action>%ld AND e_Action<%ld "
-                             "AND (( e_dt<=#%s#) OR (e_dt IS NULL) OR isempty(e_dt)))",
-                             SEND_ACTIONS_ABOVE, SEND_ACTIONS_BELOW, FormatTimestamp(CDateTime::Now())),
+                     Sprintf("((e_ErrNo=0 OR e_ErrNo=%ld OR e_ErrNo IS NULL) AND NOT e_ActionDone AND e_Action>%ld AND "
+                             "e_Action<%ld AND (( e_dt<=#%s#) OR (e_dt IS NULL) OR isempty(e_dt)))",
+                             static_cast<long>(ERRNO_DEFERRED), SEND_ACTIONS_ABOVE, SEND_ACTIONS_BELOW,
+                             FormatTimestamp(CDateTime::Now())),
                      DAO_OPEN_DYNASET};
     case QUERY_REMINDER: {
         const auto& reminder = document.Settings<CPrefsReminder>(PREFS_REMINDER);

@@ -149,7 +149,9 @@ bool CQNDoc::ComposeMessage(CQNDataSet* record, RichText* view, CMailMessage* me
         } else {
             const std::string title = TextToHtml(ReplacePlaceholders(messageTemplate->m_subject, record));
             const std::optional<std::string> page = CreateWebForm(title, record);
-            if (!page || !message->AddAttachmentFromText(*page, "WebForm.htm", -1))
+            if (page)
+                message->AddAttachmentFromText(*page, "WebForm.htm", -1);
+            else
                 complete = false;
         }
     }

@@ -12,6 +12,7 @@
 #include "platform/mail/smtp_client.h"
 
 #include <functional>
+#include <regex>
 
 const MailResultRow POP_CONNECT_RESULTS[7] = {
     {1, "Error connecting to host"},
@@ -56,7 +57,7 @@ const MailResultRow ATTACHMENT_RESULTS[3] = {
     {0, nullptr},
 };
 
-const MailResultRow SMTP_SEND_RESULTS[14] = {
+const MailResultRow SMTP_SEND_RESULTS[16] = {
     {1, "An unknown error has occured"},
     {2, "An error has resulted because there was no message specified"},
     {3, "The process has run out of memory"},
@@ -76,6 +77,7 @@ const MailResultRow SMTP_SEND_RESULTS[14] = {
          "the you have access to them"},
     {12, "There was an error writing to a file. Ensure that you have sufficient disk space"},
     {15, "No mail server specified"},
+    {16, "The connection with the SMTP mail server was lost"},
     {0, nullptr},
 };
 
@@ -98,12 +100,18 @@ constexpr long SMTP_FROM = 7;
 constexpr long SMTP_RECIPIENT = 8;
 constexpr long SMTP_CONNECTING = 9;
 constexpr long SMTP_NO_SERVER = 15;
+constexpr long SMTP_LOST = 16;
+
+// This many recipients in a row put off for the same reason end the mailing as a fault of the server.
+constexpr int DEFERRALS_FOR_SESSION_FAULT = 3;
 
 // A POP server closes an idle session after some minutes (ten at the least by the standard).
 constexpr std::chrono::seconds POP_KEEP_ALIVE{60};
 
 long SmtpCode(const CSmtpError& error)
 {
+    if (error.m_connectionLost)
+        return SMTP_LOST;
     switch (error.m_stage) {
     case CSmtpError::CONNECT:
         return SMTP_CONNECTING;
@@ -122,6 +130,17 @@ long SmtpCode(const CSmtpError& error)
         break;
     }
     return SMTP_UNKNOWN;
+}
+
+// The reply code with its enhanced code ("451 4.7.1"), or the whole reply when it has none: what makes two
+// refusals the same whatever address they name.
+std::string DeferralReason(const std::string& reply)
+{
+    static const std::regex ENHANCED(R"(^(\d{3})[ -]+(\d\.\d{1,3}\.\d{1,3})\b)");
+    std::smatch match;
+    if (std::regex_search(reply, match, ENHANCED))
+        return match[1].str() + " " + match[2].str();
+    return reply;
 }
 
 bool HasLineBreak(const std::string& text)
@@ -192,6 +211,8 @@ void CMailService_SMTPPOP::LogOn(QWidget* parent, CMailSettings& settings, bool 
     m_entries.clear();
     m_current = -1;
     m_deletionsPending = false;
+    m_deferralsInRow = 0;
+    m_deferralReason.clear();
 
     const std::string& folder = PrivateTempFolder();
     m_smtp = std::make_unique<CSmtpClient>(ParseMailServer(m_settings.m_smtpServer, MailProtocol::SMTP),
@@ -356,10 +377,26 @@ bool CMailService_SMTPPOP::SendMessage(CMailMessage& message, bool interactive)
 
     long code = 0;
     try {
-        if (m_smtp->Send(from, recipient, composed.bytes) == SmtpResult::RECIPIENT_REFUSED) {
+        const SmtpResult result = m_smtp->Send(from, recipient, composed.bytes);
+        if (result == SmtpResult::RECIPIENT_REFUSED) {
             message.m_errorCode = MAIL_UNKNOWN_RECIPIENT;
             return false;
         }
+        if (result == SmtpResult::RECIPIENT_DEFERRED) {
+            const std::string& reply = m_smtp->LastReply();
+            const std::string reason = DeferralReason(reply);
+            m_deferralsInRow = reason == m_deferralReason ? m_deferralsInRow + 1 : 1;
+            m_deferralReason = reason;
+            if (m_deferralsInRow >= DEFERRALS_FOR_SESSION_FAULT)
+                ThrowKSException(Sprintf("Error: The SMTP mail server refused %d recipients in a row for now ('%s') "
+                                         "while sending",
+                                         m_deferralsInRow, reply));
+            message.m_errorCode = MAIL_FAILURE;
+            message.m_deferred = reply;
+            return false;
+        }
+        m_deferralsInRow = 0;
+        m_deferralReason.clear();
     } catch (const CSmtpError& error) {
         code = error.m_responseCode == 0 && error.m_stage == CSmtpError::CONNECT &&
                        ParseMailServer(m_settings.m_smtpServer, MailProtocol::SMTP).url.empty()

@@ -53,6 +53,10 @@ private:
     int m_current = -1;
     bool m_deletionsPending = false;
     std::chrono::steady_clock::time_point m_lastPopUse;
+    // Recipients put off one after another for the same reason: a server that puts off everyone has a fault of
+    // its own.
+    int m_deferralsInRow = 0;
+    std::string m_deferralReason;
 };
 
 extern const MailResultRow POP_CONNECT_RESULTS[7];
@@ -60,4 +64,4 @@ extern const MailResultRow POP_HEADER_RESULTS[9];
 extern const MailResultRow POP_MESSAGE_RESULTS[11];
 extern const MailResultRow POP_DELETE_RESULTS[4];
 extern const MailResultRow ATTACHMENT_RESULTS[3];
-extern const MailResultRow SMTP_SEND_RESULTS[14];
+extern const MailResultRow SMTP_SEND_RESULTS[16];

@@ -44,6 +44,28 @@ bool IsRecipientRefusal(int code, std::string_view reply)
     return Mentions(reply, {"unknown", "no such", "invalid", "malformed", "not exist", "unrouteable"});
 }
 
+bool IsRecipientDeferral(int code, std::string_view reply)
+{
+    // 421 closes the service, 432 and 454 are about a login or TLS.
+    if (code / 100 != 4 || code == 421 || code == 432 || code == 454)
+        return false;
+    if (Mentions(reply, {"relay", "auth", "login", "tls", "encrypt", "too many", "closing", "sender"}))
+        return false;
+    static const std::regex ENHANCED(R"(\b4\.(\d{1,3})\.(\d{1,3})\b)");
+    std::match_results<std::string_view::const_iterator> match;
+    if (std::regex_search(reply.begin(), reply.end(), match, ENHANCED)) {
+        // Of the subjects, address (1), mailbox (2), network and routing (4) and policy (7) name the recipient;
+        // the mail system (3), the protocol (5) and the content (6) belong to the session or the message.
+        // X.1.7 and X.1.8 are about the sender's address.
+        const std::string subject = match[1];
+        const std::string detail = match[2];
+        if (subject == "1")
+            return detail != "7" && detail != "8";
+        return subject == "2" || subject == "4" || subject == "7";
+    }
+    return !Mentions(reply, {"storage", "system", "resources"});
+}
+
 bool IsSafeSmtpAddress(std::string_view address)
 {
     if (address.empty())
@@ -112,6 +134,7 @@ CSmtpClient::Reply CSmtpClient::ReadReply()
         for (std::size_t i = 0; i < 3 && i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
             reply.code = reply.code * 10 + (line[i] - '0');
         reply.text = std::move(line);
+        m_lastReply = reply.text;
         return reply;
     }
 }
@@ -182,6 +205,10 @@ SmtpResult CSmtpClient::Send(const std::string& from, const std::string& to, std
                 Reset();
                 if (stage == CSmtpError::RECIPIENT && IsRecipientRefusal(reply.code, reply.text))
                     return SmtpResult::RECIPIENT_REFUSED;
+                if (stage == CSmtpError::RECIPIENT && IsRecipientDeferral(reply.code, reply.text)) {
+                    m_lastReply = reply.text;
+                    return SmtpResult::RECIPIENT_DEFERRED;
+                }
                 Fail(stage, reply);
             }
             stage = CSmtpError::DATA;
@@ -199,7 +226,7 @@ SmtpResult CSmtpClient::Send(const std::string& from, const std::string& to, std
             // A server may close a connection that waited long between two messages: one fresh try.
             if (reused && attempt == 0 && stage == CSmtpError::SENDER)
                 continue;
-            throw CSmtpError(stage, 0, lost.what());
+            throw CSmtpError(stage, 0, lost.what(), true);
         }
     }
 }

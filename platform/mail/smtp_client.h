@@ -28,8 +28,8 @@ public:
         CLOSING,
         OTHER,
     };
-    CSmtpError(Stage stage, int responseCode, std::string detail)
-        : CException(std::move(detail)), m_stage(stage), m_responseCode(responseCode)
+    CSmtpError(Stage stage, int responseCode, std::string detail, bool lost = false)
+        : CException(std::move(detail)), m_stage(stage), m_responseCode(responseCode), m_connectionLost(lost)
     {
     }
     const char* ClassName() const noexcept override { return "CSmtpError"; }
@@ -37,6 +37,8 @@ public:
     Stage m_stage;
     // The server's reply code, 0 when it gave none.
     int m_responseCode;
+    // The connection broke off in that part, rather than the server refusing it.
+    bool m_connectionLost;
 };
 
 enum class SmtpResult
@@ -44,11 +46,17 @@ enum class SmtpResult
     SENT,
     // The server refused the recipient for good as unknown or malformed: a failure of this message alone.
     RECIPIENT_REFUSED,
+    // The server refused the recipient for now (a full mailbox, greylisting): the message may go on a later try.
+    RECIPIENT_DEFERRED,
 };
 
 // True for a reply to RCPT that refuses that one address (unknown, malformed) rather than the session
 // (relaying, login, policy) or for now (4xx).
 bool IsRecipientRefusal(int code, std::string_view reply);
+
+// True for a 4xx reply to RCPT that puts off that one address (greylisting, a full mailbox) rather than the
+// session (the service closing, too many recipients, the server's own storage, a login or TLS).
+bool IsRecipientDeferral(int code, std::string_view reply);
 
 // True when an address can go into an SMTP command as it is: no blanks, controls or angle brackets.
 bool IsSafeSmtpAddress(std::string_view address);
@@ -63,6 +71,8 @@ public:
 
     // The addresses must be safe (IsSafeSmtpAddress). Throws CSmtpError for every failure of the session.
     SmtpResult Send(const std::string& from, const std::string& to, std::string_view message);
+    // The server's last reply line, such as the refusal behind RECIPIENT_DEFERRED.
+    const std::string& LastReply() const { return m_lastReply; }
 
 private:
     struct Reply
@@ -86,4 +96,5 @@ private:
     CSessionLog m_log;
     CLineConnection m_connection;
     bool m_login = false;
+    std::string m_lastReply;
 };

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -299,7 +300,10 @@ void CFTPDlg::OnConnect()
     m_nLastFileBytes = 0;
     m_nFailedFiles = 0;
     m_bAllUploaded = false;
+    m_errorDetail.clear();
+    m_lastRefusal.clear();
     try {
+        m_listed = CDateTime::Now();
         CDateTime newest;
         if (!m_settings.m_ftpLocalPath.empty())
             FindFiles(newest);
@@ -317,7 +321,7 @@ void CFTPDlg::OnConnect()
                 done(QDialog::Accepted);
                 return;
             }
-            NotifyUser(NO_FILES, MB_ICONINFORMATION | MB_HELP, HELP_FTP);
+            Tell(NO_FILES, MB_ICONINFORMATION | MB_HELP);
             return;
         }
         m_ftp->SetHost(m_settings.m_ftpHost);
@@ -326,7 +330,7 @@ void CFTPDlg::OnConnect()
         StartAction(FTPACTION_CONNECT, "Connecting");
     } catch (const CException& exception) {
         if (ReportError())
-            ReportException(exception, true, CONTEXT_FTPING);
+            TellException(exception);
     }
 }
 
@@ -406,8 +410,31 @@ bool CFTPDlg::ReportError()
         return true;
     m_strError = GetFtpErrorText(code);
     AddLogLine("***ERROR: " + m_strError);
+    if (m_failure) {
+        // Nobody reads the log window of a session that runs alone: the server's own words go with the text.
+        const std::string& words = m_lastRefusal.empty() ? m_errorDetail : m_lastRefusal;
+        m_failure(words.empty() ? m_strError : m_strError + "  " + words);
+        m_lastRefusal.clear();
+        return false;
+    }
     NotifyUser(m_strError + "  View the log window for more details.", MB_ICONINFORMATION | MB_HELP, HELP_FTP);
     return false;
+}
+
+void CFTPDlg::Tell(const std::string& text, unsigned type)
+{
+    if (m_failure)
+        m_failure(text);
+    else
+        NotifyUser(text, type | MB_HELP, HELP_FTP);
+}
+
+void CFTPDlg::TellException(const CException& exception)
+{
+    if (m_failure)
+        m_failure(ReportException(exception, false));
+    else
+        ReportException(exception, true, CONTEXT_FTPING);
 }
 
 void CFTPDlg::Guarded(const std::function<void()>& handler)
@@ -415,12 +442,13 @@ void CFTPDlg::Guarded(const std::function<void()>& handler)
     try {
         handler();
     } catch (const CException& exception) {
-        ReportException(exception, true, CONTEXT_FTPING);
+        TellException(exception);
     }
 }
 
-void CFTPDlg::OnFtpError(std::int32_t, const std::string&)
+void CFTPDlg::OnFtpError(std::int32_t, const std::string& text)
 {
+    m_errorDetail = text;
     Guarded([this] { ReportError(); });
 }
 
@@ -436,7 +464,14 @@ void CFTPDlg::OnFtpLogLine(const std::string& text)
 {
     if (text == "OnSend")
         return;
-    Guarded([&] { AddLogLine(Trim(text)); });
+    // The server's last reply, when it refuses (4xx, 5xx); the client's own remarks and the commands sent do not
+    // start with a digit.
+    const std::string line = Trim(text);
+    if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+        std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2])) &&
+        (line[3] == ' ' || line[3] == '-'))
+        m_lastRefusal = line[0] == '4' || line[0] == '5' ? line : std::string();
+    Guarded([&] { AddLogLine(line); });
 }
 
 void CFTPDlg::OnFtpDone(FtpAction finished)
@@ -458,10 +493,12 @@ void CFTPDlg::OnFtpDone(FtpAction finished)
             break;
         case FTPACTION_DISCONNECT: {
             // A refused, unreadable or aborted file leaves the time as it was, so the next session sends it again.
+            // The time is that of the listing: a file changed while the session ran may have gone up as it was
+            // before, so it is newer than this and goes up again.
             const bool complete = m_bAllUploaded;
             m_bAllUploaded = false;
             if (complete)
-                m_settings.m_lastFtpUpload = CDateTime::Now();
+                m_settings.m_lastFtpUpload = m_listed;
             if (m_bAutomatic)
                 done(complete ? QDialog::Accepted : QDialog::Rejected);
             else
@@ -487,20 +524,30 @@ void CFTPDlg::OnFtpProgress(std::int64_t bytes)
     m_fileProgress->setValue(file ? Percent(bytes, file->m_size) : 0);
 }
 
-bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent, CFTPDlg::NoticeSink notice)
+bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent, CFTPDlg::NoticeSink notice,
+                   CFTPDlg::NoticeSink failure)
 {
     std::unique_ptr<CFTPDlg> dialog;
     try {
         dialog = std::make_unique<CFTPDlg>(settings, automatic, parent);
     } catch (const CMemoryException&) {
-        NotifyUser("Unable to load FTP Control. Is it installed?.", MB_ICONSTOP | MB_HELP, HELP_FTP);
+        constexpr const char* NO_CLIENT = "Unable to load FTP Control. Is it installed?.";
+        if (failure)
+            failure(NO_CLIENT);
+        else
+            NotifyUser(NO_CLIENT, MB_ICONSTOP | MB_HELP, HELP_FTP);
         return false;
     }
     dialog->SetNoticeSink(std::move(notice));
+    const bool sinking = static_cast<bool>(failure);
+    dialog->SetFailureSink(failure);
     try {
         return dialog->exec() == QDialog::Accepted;
     } catch (const CException& exception) {
-        ReportException(exception, true, CONTEXT_FTPING);
+        if (sinking)
+            failure(ReportException(exception, false));
+        else
+            ReportException(exception, true, CONTEXT_FTPING);
         return false;
     }
 }

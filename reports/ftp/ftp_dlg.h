@@ -46,6 +46,8 @@ public:
     // Where an automatic session writes what it would otherwise ask a person to read.
     using NoticeSink = std::function<void(const std::string& text)>;
     void SetNoticeSink(NoticeSink sink) { m_notice = std::move(sink); }
+    // Where a session that nobody watches writes each failure, with the server's words, instead of a box.
+    void SetFailureSink(NoticeSink sink) { m_failure = std::move(sink); }
 
 private:
     void BuildLayout();
@@ -62,6 +64,9 @@ private:
     void AddLogLine(const std::string& text);
     void StartAction(FtpAction action, const std::string& text);
     bool ReportError();
+    // A box, or a line to the failure sink when there is one.
+    void Tell(const std::string& text, unsigned type);
+    void TellException(const CException& exception);
     // Runs a command or notice handler; a failure in it is reported, never passed to the event loop.
     void Guarded(const std::function<void()>& handler);
 
@@ -83,8 +88,14 @@ private:
     // Set when the last file is behind a session in which every file went up; only then is the time recorded.
     bool m_bAllUploaded = false;
     std::string m_strError;
+    // What the client said of the last error, and the server's last refusal (a 4xx or 5xx reply).
+    std::string m_errorDetail;
+    std::string m_lastRefusal;
+    // When this session listed the folder: a file changed after it goes up with the next session.
+    CDateTime m_listed;
     FolderChooser m_chooseFolder;
     NoticeSink m_notice;
+    NoticeSink m_failure;
 
     QLineEdit* m_localPath = nullptr;
     QLineEdit* m_host = nullptr;
@@ -101,6 +112,8 @@ private:
 };
 
 // Runs the dialog modally, manually or automatically, on the given settings. True when it ended with "Ok"; false
-// when it was cancelled, an automatic session failed, or the dialog could not be made (each failure shown). An
-// automatic session with nothing to upload tells the notice sink, when there is one, and ends with "Ok".
-bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent = nullptr, CFTPDlg::NoticeSink notice = {});
+// when it was cancelled, an automatic session failed, or the dialog could not be made (each failure shown, or
+// given to the failure sink when there is one). An automatic session with nothing to upload tells the notice
+// sink, when there is one, and ends with "Ok".
+bool RunFtpSession(bool automatic, CFtpSettings& settings, QWidget* parent = nullptr, CFTPDlg::NoticeSink notice = {},
+                   CFTPDlg::NoticeSink failure = {});

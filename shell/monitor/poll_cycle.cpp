@@ -35,6 +35,25 @@ constexpr long MAIL_ERROR_BASE = 1000;
 constexpr const char* MESSAGES_KEPT = "the server kept the messages; they are read again next run and recognised";
 constexpr const char* NO_MAIL_ACTIONS = "No messages will be Read or Sent because no 'Mail Actions' are set.";
 
+// What a failed step was doing, as the list names it.
+constexpr struct
+{
+    PollState step;
+    const char* action;
+} STEP_ACTIONS[] = {
+    {POLL_CONNECT, "Connecting"}, {POLL_RECEIVE, "Receiving"},      {POLL_PROCESS_DOCUMENT, "Processing"},
+    {POLL_SEND, "Sending"},       {POLL_CLOSE_DOCUMENT, "Closing"}, {POLL_UPLOAD, "FTPing"},
+};
+constexpr const char* STARTING = "Starting";
+
+std::string ActionOf(PollState step)
+{
+    for (const auto& row : STEP_ACTIONS)
+        if (row.step == step)
+            return row.action;
+    return STARTING;
+}
+
 CMailSettings& MailSettingsOf(CQuorinDoc& document)
 {
     return document.m_qnDoc.Settings<CPrefsMail>(PREFS_MAIL).m_mail;
@@ -90,11 +109,14 @@ CPollCycle::~CPollCycle()
     }
 }
 
-void CPollCycle::RunCycle()
+void CPollCycle::RunCycle(bool automatic)
 {
     if (IsRunning())
         return;
     m_waitTimer.stop();
+    m_bAutomatic = automatic;
+    m_step = POLL_IDLE;
+    ++m_nCycles;
     try {
         StopCycle(false);
         if (!m_listener.TakeFields())
@@ -179,6 +201,7 @@ void CPollCycle::Step()
         return;
     }
     m_bInStep = true;
+    m_step = m_state;
     try {
         DoStep();
     } catch (const CException& exception) {
@@ -193,12 +216,32 @@ void CPollCycle::Step()
 
 void CPollCycle::Fail(const std::string& text, const CException* exception)
 {
+    std::string form;
+    if (m_nDocIndex >= 0 && m_nDocIndex < static_cast<int>(m_cycleDocs.size()) &&
+        IsStillUsable(static_cast<std::size_t>(m_nDocIndex)))
+        form = m_cycleDocs[static_cast<std::size_t>(m_nDocIndex)]->m_qnDoc.GetFormName();
+    const PollState step = m_step;
     StopCycle(true);
-    if (exception)
-        ReportException(exception, true);
-    else
-        NotifyUser(text, MB_ICONSTOP);
+    if (!m_bAutomatic) {
+        if (exception)
+            ReportException(exception, true);
+        else
+            NotifyUser(text, MB_ICONSTOP);
+    } else {
+        TellFailure(form, ActionOf(step), exception ? ReportException(exception, false) : text);
+    }
+    // A run meant to go on by itself tries again at its time: the fault may have passed by then.
+    if (m_settings.m_bAutoRun)
+        StartWaiting();
     m_listener.UpdateControls();
+}
+
+void CPollCycle::TellFailure(const std::string& form, const std::string& action, const std::string& text)
+{
+    if (m_bAutomatic)
+        m_log.AddFailure(form, action, text);
+    else
+        NotifyUser(text, MB_ICONEXCLAMATION);
 }
 
 bool CPollCycle::IsStillUsable(std::size_t index) const
@@ -367,6 +410,12 @@ void CPollCycle::Send(CQuorinDoc& document)
     m_status.SetStatus("Sending from " + Quoted(name) + " to " + Quoted(message.m_recipient) + ".", m_nSent,
                        KEEP_RANGE);
     m_pSession->SendMessage(message, false);
+    if (!message.m_deferred.empty()) {
+        // This recipient's server said "not now": booked in the row, which the next run sends again.
+        m_log.Add(LOG_ERROR, name, "Not Sent " + merged.actionName, message.m_recipient, message.m_deferred);
+        form.MarkSent(message);
+        return;
+    }
     ++m_nSent;
     const long error = message.m_errorCode == 0 ? 0 : message.m_errorCode + MAIL_ERROR_BASE;
     m_log.Add(LOG_SENT, name, "Sent " + merged.actionName, message.m_recipient, form.m_recordSet.GetErrorText(error));
@@ -380,8 +429,15 @@ void CPollCycle::Upload()
     if (m_settings.m_bAutoFtp) {
         m_status.SetStatus("FTPing", NO_POSITION, KEEP_RANGE);
         const auto notice = [this](const std::string& text) { m_log.Add(LOG_IGNORED, {}, "FTPing", {}, text); };
-        if (!RunFtpSession(true, m_ftpSettings, m_listener.DialogParent(), notice))
-            ThrowKSException("Unable to upload files via ftp.");
+        // An automatic cycle has nobody to close a box: what went wrong, in the server's words, ends the cycle
+        // as its failure and goes to the list.
+        std::string failures;
+        CFTPDlg::NoticeSink failure;
+        if (m_bAutomatic)
+            failure = [&failures](const std::string& text) { failures += (failures.empty() ? "" : "  ") + text; };
+        if (!RunFtpSession(true, m_ftpSettings, m_listener.DialogParent(), notice, failure))
+            ThrowKSException(failures.empty() ? std::string("Unable to upload files via ftp.")
+                                              : "Unable to upload files via ftp: " + failures);
     }
     m_state = POLL_FINISHED;
 }
@@ -389,14 +445,19 @@ void CPollCycle::Upload()
 void CPollCycle::Finish()
 {
     StopCycle(true);
-    if (m_settings.m_bAutoRun) {
-        m_waitStart = CDateTime::Now();
-        m_waitTimer.start(WAIT_TICK_MS);
-        m_status.ClearStatus();
-        m_status.StartProgress(static_cast<long>(m_settings.m_nInterval) * SECONDS_PER_MINUTE);
-        m_status.SetStatus("Waiting", NO_POSITION, KEEP_RANGE);
-    }
+    m_log.EndFailures();
+    if (m_settings.m_bAutoRun)
+        StartWaiting();
     m_listener.UpdateControls();
+}
+
+void CPollCycle::StartWaiting()
+{
+    m_waitStart = CDateTime::Now();
+    m_waitTimer.start(WAIT_TICK_MS);
+    m_status.ClearStatus();
+    m_status.StartProgress(static_cast<long>(m_settings.m_nInterval) * SECONDS_PER_MINUTE);
+    m_status.SetStatus("Waiting", NO_POSITION, KEEP_RANGE);
 }
 
 void CPollCycle::OnWaitTick()
@@ -409,7 +470,7 @@ void CPollCycle::OnWaitTick()
     const double interval = static_cast<double>(m_settings.m_nInterval) * SECONDS_PER_MINUTE;
     if (m_waitStart.AddSeconds(interval) < now) {
         m_waitTimer.stop();
-        RunCycle();
+        RunCycle(true);
         return;
     }
     m_status.SetStatus("Waiting", std::lround(now.SecondsSince(m_waitStart)), KEEP_RANGE);

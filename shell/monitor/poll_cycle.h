@@ -7,7 +7,9 @@
 // The cycle is a state machine that takes one step at a time from the event loop, so "Stop", the other windows and
 // the closing of forms stay live between steps. Before a step touches a form it checks that the form is still open,
 // still locked and under the same name; a form that is not is dropped from the cycle. Any failure of a step ends the
-// cycle with its message; the next run starts from what the database then holds.
+// cycle with its message; the next run starts from what the database then holds. A cycle that the operator started
+// says it in a box; an automatic one, which nobody watches, says it in the monitor's list and keeps the next
+// automatic cycle at its time.
 
 #include "shell/monitor/message_routing.h"
 #include "shell/monitor/poll_log.h"
@@ -69,14 +71,23 @@ public:
     // Lets go of the session and the forms' queries without a word to the listener.
     ~CPollCycle() override;
 
-    // Starts a cycle, at once also while waiting for an automatic one; nothing while one runs.
-    void RunCycle();
+    // Starts a cycle, at once also while waiting for an automatic one; nothing while one runs. Automatic: started by
+    // the wait, not by the operator.
+    void RunCycle(bool automatic = false);
     // Ends the running cycle or the wait: closes the queries of the forms still open, logs off.
     void StopCycle(bool reset = true);
     // A form is going away: a cycle that holds it ends before it is touched again.
     void DocumentClosing(CQuorinDoc& document);
 
+    // Tells the operator of a failure of the running cycle, or of a step of it: in a box when he started the cycle,
+    // in the list (one counted row for a failure that comes back cycle after cycle) when it started by itself.
+    void TellFailure(const std::string& form, const std::string& action, const std::string& text);
+
     bool IsRunning() const { return m_state != POLL_IDLE; }
+    // The running cycle (or the last one) was started by the wait rather than by the operator.
+    bool IsAutomatic() const { return m_bAutomatic; }
+    // How many cycles have started since the window opened.
+    int CyclesStarted() const { return m_nCycles; }
     bool IsWaiting() const { return m_waitTimer.isActive(); }
     // Inside a step, which may be showing a dialog of its own.
     bool IsInStep() const { return m_bInStep; }
@@ -99,6 +110,7 @@ private:
     void Send(CQuorinDoc& document);
     void Upload();
     void Finish();
+    void StartWaiting();
     void OnWaitTick();
 
     EngineHost& m_host;
@@ -110,6 +122,10 @@ private:
     CMessageRouter m_router;
 
     PollState m_state = POLL_IDLE;
+    // The step under way, by which a failure names what failed.
+    PollState m_step = POLL_IDLE;
+    bool m_bAutomatic = false;
+    int m_nCycles = 0;
     // The forms of the running cycle, with the name each had when the cycle took it; null once dropped.
     std::vector<CQuorinDoc*> m_cycleDocs;
     std::vector<std::string> m_cyclePaths;

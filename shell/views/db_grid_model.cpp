@@ -46,6 +46,7 @@ constexpr CodeName ERROR_NAMES[] = {
     {"Parsing Error", ERRNO_PARSING},
     {"Error Sending", ERRNO_SENDING},
     {"Bad Address", ERRNO_BAD_ADDRESS},
+    {"Refused For Now", ERRNO_DEFERRED},
 };
 
 bool IsFlagColumn(int column)

@@ -76,7 +76,7 @@ TEST(MailMessage, AttachmentsTakeTheirFilesAlong)
     std::string first, second;
     {
         CMailMessage message;
-        EXPECT_TRUE(message.AddAttachmentFromText("<html/>", "WebForm.htm", -1));
+        message.AddAttachmentFromText("<html/>", "WebForm.htm", -1);
         first = message.GetAttachment(0)->m_path;
         second = home / "given.txt";
         WriteTextFile(second, "x", false);
@@ -90,7 +90,7 @@ TEST(MailMessage, AttachmentsTakeTheirFilesAlong)
         EXPECT_FALSE(FileExists(first));
         EXPECT_FALSE(FileExists(second));
 
-        EXPECT_TRUE(message.AddAttachmentFromText("again", "a.txt", -1));
+        message.AddAttachmentFromText("again", "a.txt", -1);
         first = message.GetAttachment(0)->m_path;
     }
     EXPECT_FALSE(FileExists(first));

@@ -24,8 +24,10 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
-root, user, password, exit_after, log_path, certificate, silent_quit = sys.argv[1:8]
+root, user, password, exit_after, log_path, certificate, silent_quit, cut_store, store_rate = sys.argv[1:10]
 exit_after = int(exit_after)
+cut_store = int(cut_store)
+store_rate = int(store_rate)
 silent_quit = silent_quit == '1'
 logging.basicConfig(level=logging.CRITICAL)
 
@@ -55,8 +57,23 @@ if certificate:
     base.certfile = certificate
     base.keyfile = certificate + '.key'
 
+from pyftpdlib.handlers import DTPHandler, ThrottledDTPHandler
+
+class Dtp(ThrottledDTPHandler if store_rate else DTPHandler):
+    read_limit = store_rate
+
+    def handle_read(self):
+        super().handle_read()
+        # The chosen STOR loses both connections once its first bytes are in, as a server that goes away would.
+        if cut_store and Handler.stores == cut_store and self.receive and self.tot_bytes_received > 0:
+            Handler.stores += 1
+            self.cmd_channel.close()
+
+    handle_read_event = handle_read
+
 class Handler(base):
     stored = 0
+    stores = 0
 
     def pre_process_command(self, line, cmd, arg):
         with open(log_path, 'a', encoding='utf-8', errors='replace') as log:
@@ -67,6 +84,10 @@ class Handler(base):
         if not silent_quit:
             super().ftp_QUIT(line)
 
+    def ftp_STOR(self, file, mode='w'):
+        Handler.stores += 1
+        return super().ftp_STOR(file, mode)
+
     def on_file_received(self, file):
         Handler.stored += 1
         if exit_after and Handler.stored >= exit_after:
@@ -75,6 +96,8 @@ class Handler(base):
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm='elradfmwMT')
 Handler.authorizer = authorizer
+if not certificate:
+    Handler.dtp_handler = Dtp
 Handler.auth_failed_timeout = 0
 server = FTPServer(('127.0.0.1', 0), Handler)
 print(server.socket.getsockname()[1], flush=True)
@@ -96,6 +119,8 @@ CFtpServer::CFtpServer(std::string root, Options options)
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string exitAfter = std::to_string(m_options.exitAfterFiles);
     const char* silentQuit = m_options.silentQuit ? "1" : "0";
+    const std::string cutStore = std::to_string(m_options.cutStore);
+    const std::string storeRate = std::to_string(m_options.storeBytesPerSecond);
     std::vector<const char*> argv = {"/usr/bin/python3",
                                      "-c",
                                      SERVER_SCRIPT,
@@ -106,6 +131,8 @@ CFtpServer::CFtpServer(std::string root, Options options)
                                      m_commandLog.c_str(),
                                      m_certificate.c_str(),
                                      silentQuit,
+                                     cutStore.c_str(),
+                                     storeRate.c_str(),
                                      nullptr};
     const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -1,7 +1,8 @@
 #pragma once
 // A real FTP server on loopback for one test: pyftpdlib serving a folder to one user, started on a free port and
 // stopped with the object. It writes every command it receives to a log, and can be told to vanish after it has
-// stored a number of files, as a server that goes away would, or to leave QUIT unanswered.
+// stored a number of files, as a server that goes away would, to leave QUIT unanswered, to cut the connection in
+// the middle of a chosen STOR, or to take uploads slowly.
 
 #include <string>
 #include <sys/types.h>
@@ -19,6 +20,11 @@ public:
         bool tls = false;
         // Never answer QUIT, and keep the connection open, as a server that hangs at the end of a session.
         bool silentQuit = false;
+        // The n-th STOR of the server's life (from 1) loses its connections once its first bytes are in; 0: none.
+        // Without TLS only.
+        int cutStore = 0;
+        // Takes uploaded bytes at this rate, so that a STOR lasts; 0: as fast as they come. Without TLS only.
+        int storeBytesPerSecond = 0;
     };
 
     // Serves root (which must exist). Throws std::runtime_error when the server does not come up.

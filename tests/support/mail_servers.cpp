@@ -67,8 +67,13 @@ counter = [0]
 
 class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
-        if address in refused:
-            return refused[address]
+        current = refused
+        changed = os.path.join(args.out, "refusals")
+        if os.path.exists(changed):
+            with open(changed) as f:
+                current = dict(line.rstrip("\n").split("\t", 1) for line in f if "\t" in line)
+        if address in current:
+            return current[address]
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -377,6 +382,17 @@ CSmtpServer::CSmtpServer(const std::string& folder, const Options& options) : m_
 CSmtpServer::~CSmtpServer()
 {
     Stop(m_pid);
+}
+
+void CSmtpServer::SetRefusals(const std::map<std::string, std::string>& refusedRecipients)
+{
+    const std::string path = m_folder + "/out/refusals";
+    {
+        std::ofstream file(path + ".new");
+        for (const auto& [address, reply] : refusedRecipients)
+            file << address << '\t' << reply << '\n';
+    }
+    fs::rename(path + ".new", path);
 }
 
 std::vector<SmtpReceived> CSmtpServer::Received() const

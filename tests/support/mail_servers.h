@@ -94,6 +94,8 @@ public:
     int Connections() const;
     // Removes what was received, so that a next run starts with an empty folder.
     void ForgetReceived();
+    // From now on refuses these recipients instead of those of the options.
+    void SetRefusals(const std::map<std::string, std::string>& refusedRecipients);
 
 private:
     std::string m_folder;

@@ -287,7 +287,7 @@ TEST_F(LocalTransports, ResolvesRecipientsAndSendsWellFormedMail)
         message.m_sender = "quorin@example.org";
         message.m_subject = "Survey";
         message.m_body = "Please answer\n" + std::string(1200, 'z') + "\n";
-        ASSERT_TRUE(message.AddAttachmentFromText("<form></form>", "WebForm.htm", -1));
+        message.AddAttachmentFromText("<form></form>", "WebForm.htm", -1);
         EXPECT_EQ(service->SendMessage(message, false), c.sent) << c.transport << " " << c.recipient;
         EXPECT_EQ(message.m_errorCode, c.errorCode) << c.transport << " " << c.recipient;
         if (!c.sent)

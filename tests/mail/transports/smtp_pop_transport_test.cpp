@@ -278,7 +278,7 @@ TEST_F(SmtpPopSending, AMailingGoesOverOneConnectionAsWellFormedMime)
         message.m_displayName = "Carl D\xE9";
         message.m_subject = "Survey " + std::to_string(i);
         message.m_body = "Dear Carl,\n" + longLine + "\nBye\n";
-        ASSERT_TRUE(message.AddAttachmentFromText(form, "WebForm.htm", -1));
+        message.AddAttachmentFromText(form, "WebForm.htm", -1);
         ASSERT_TRUE(service.SendMessage(message, false));
         EXPECT_EQ(message.m_errorCode, 0);
     }
@@ -359,7 +359,7 @@ TEST_F(SmtpPopSending, AMissingAttachmentOrServerFailsTheSend)
     service.LogOn(nullptr, settings, false, true, 3);
     CMailMessage message;
     message.m_recipient = "carl@example.org";
-    ASSERT_TRUE(message.AddAttachmentFromText("x", "form.htm", -1));
+    message.AddAttachmentFromText("x", "form.htm", -1);
     std::remove(message.GetAttachment(0)->m_path.c_str());
     EXPECT_EQ(SendError(service, message), "Error: Failure opening file while adding attachment");
     EXPECT_TRUE(smtp.Received().empty());

@@ -30,6 +30,38 @@ TEST(SmtpReplies, OnlyAddressRefusalsAreTheMessagesFailure)
         EXPECT_EQ(IsRecipientRefusal(c.code, c.reply), c.recipients) << c.reply;
 }
 
+TEST(SmtpReplies, OnlyRecipientDeferralsWaitForTheNextRun)
+{
+    const struct
+    {
+        int code;
+        const char* reply;
+        bool deferred;
+    } cases[] = {
+        {451, "451 4.7.1 Greylisted, see http://example.org/greylist", true},
+        {450, "450 4.7.1 <ann@example.org>: Recipient address rejected: Greylisted", true},
+        {452, "452 4.2.2 Mailbox full", true},
+        {450, "450 4.2.1 Mailbox busy, try again", true},
+        {451, "451 4.4.1 No answer from host", true},
+        {450, "450 4.1.1 <ann@example.org>: Recipient address rejected: unverified address", true},
+        {450, "450 4.1.8 <survey@example.org>: Sender address rejected: Domain not found", false},
+        {451, "451 4.1.7 Bad sender's mailbox address syntax", false},
+        {451, "451 Try again later", true},
+        {421, "421 4.3.2 Service shutting down", false},
+        {451, "451 4.3.0 Temporary system failure", false},
+        {452, "452 4.3.1 Insufficient system storage", false},
+        {452, "452 4.5.3 Too many recipients", false},
+        {451, "451 4.7.1 Relaying temporarily denied", false},
+        {454, "454 4.7.0 TLS not available due to temporary reason", false},
+        {432, "432 4.7.12 A password transition is needed", false},
+        {452, "452 Insufficient system storage", false},
+        {550, "550 5.1.1 User unknown", false},
+        {250, "250 OK", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsRecipientDeferral(c.code, c.reply), c.deferred) << c.reply;
+}
+
 TEST(SessionLog, HidesEveryPassword)
 {
     const struct

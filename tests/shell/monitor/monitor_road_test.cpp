@@ -141,8 +141,8 @@ TEST_F(MonitorRoad, AServerThatIsDownEndsTheCycleAndTheNextRunCarriesOn)
     CPollView& monitor = OpenMonitor();
 
     ASSERT_TRUE(RunAndWait(monitor));
-    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
-    EXPECT_FALSE(monitor.Cycle().IsWaiting()) << "a failed cycle does not arm the next one";
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u) << "the operator started this run: he is told in a box";
+    EXPECT_TRUE(monitor.Cycle().IsWaiting()) << "and the automatic runs go on after it";
     EXPECT_EQ(DataRows(staff), (std::vector<std::string>{"ann@example.org 2001 due 0", "bob@example.org 2001 due 0"}));
 
     mail.m_smtpServer = m_smtp.Address();

@@ -339,7 +339,8 @@ TEST_F(DataPane, FiltersAndExpressionsOnlyRead)
     EXPECT_EQ(filters.itemText(5), "To Send");
     filters.setCurrentIndex(5);
     emit filters.activated(5);
-    EXPECT_TRUE(pane.Expression().text().startsWith("((e_ErrNo=0 OR e_ErrNo IS NULL) AND NOT e_ActionDone"));
+    EXPECT_TRUE(
+        pane.Expression().text().startsWith("((e_ErrNo=0 OR e_ErrNo=5 OR e_ErrNo IS NULL) AND NOT e_ActionDone"));
     EXPECT_EQ(Model().rowCount(), 2);
     EXPECT_EQ(Counter(), "1/2");
     EXPECT_EQ(Model().CellText(1, GRID_ACTION), "Verification");
