@@ -70,6 +70,7 @@ CPrefsSheet::CPrefsSheet(CPrefsSheetContext& context, int startPage, HelpCallbac
 
     m_current = startPage >= 0 && startPage < PageCount() ? startPage : 0;
     m_tabs->setCurrentIndex(m_current);
+    ShowPageHelp();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
@@ -129,7 +130,14 @@ void CPrefsSheet::OnPageChanging(int index)
         const QSignalBlocker blocker(m_tabs);
         m_tabs->setCurrentIndex(m_current);
     }
+    ShowPageHelp();
     Page(m_current)->Activate();
+}
+
+void CPrefsSheet::ShowPageHelp()
+{
+    // The tab bar and the buttons lie outside every page; F1 there asks for the help of the page shown.
+    setProperty("helpContext", Page(m_current)->HelpContext());
 }
 
 void CPrefsSheet::OnOk()

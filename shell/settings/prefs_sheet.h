@@ -45,6 +45,7 @@ private:
     void AddPage(CPrefsPage* page);
     // A page is left only when what it holds can be stored.
     void OnPageChanging(int index);
+    void ShowPageHelp();
     void OnOk();
     void OnHelp();
 

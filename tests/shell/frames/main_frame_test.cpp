@@ -26,6 +26,8 @@
 #include <QTimer>
 
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -396,6 +398,79 @@ TEST_F(MainFrame, DefaultSettingsOpensTheSheetOnTheDefaults)
     EXPECT_TRUE(title.endsWith("Application Default Settings")) << title.toStdString();
     EXPECT_EQ(pages, 6);
     EXPECT_TRUE(document.IsModified()) << "new defaults reach every open form";
+}
+
+// The topic that F1 on the widget opens: in a modal dialog the viewer is a new one of the dialog's own.
+std::string TopicOfF1(CQuorinApp& app, QWidget* widget)
+{
+    QWidget* dialog = widget->window();
+    const QList<CHelpViewer*> before = dialog->findChildren<CHelpViewer*>(Qt::FindDirectChildrenOnly);
+    QTest::keyClick(widget, Qt::Key_F1);
+    for (CHelpViewer* viewer : dialog->findChildren<CHelpViewer*>(Qt::FindDirectChildrenOnly))
+        if (!before.contains(viewer))
+            return viewer->CurrentTopic().toStdString();
+    return "(none in the dialog; main viewer: " + app.Help().CurrentTopic().toStdString() + ")";
+}
+
+TEST_F(MainFrame, F1AnywhereInTheSettingsSheetOpensThePageShown)
+{
+    m_frame.show();
+    QApplication::setActiveWindow(&m_frame);
+    const std::vector<std::string> sectionTopics = {"settings_mail.md",      "settings_web.md",
+                                                    "settings_api.md",       "settings_outgoing.md",
+                                                    "settings_reminders.md", "settings_verification.md"};
+    std::vector<std::string> documentTopics = sectionTopics;
+    documentTopics.insert(documentTopics.begin(), "settings_form.md");
+
+    CQuorinDoc document;
+    const struct
+    {
+        const char* sheet;
+        std::function<void()> open;
+        std::vector<std::string> topics;
+    } sheets[] = {
+        {"defaults", [&] { m_frame.Action(ID_DEFAULT_SETTINGS)->trigger(); }, sectionTopics},
+        {"document", [&] { m_app.EditSettings(&document, 0); }, documentTopics},
+    };
+    for (const auto& sheet : sheets) {
+        std::vector<std::string> failures;
+        QTimer::singleShot(0, [&] {
+            auto* shown = dynamic_cast<CPrefsSheet*>(QApplication::activeModalWidget());
+            if (!shown) {
+                failures.push_back("the sheet is not open");
+                return;
+            }
+            auto* tabs = shown->findChild<QTabWidget*>();
+            QTabBar* bar = tabs->tabBar();
+            // As it opens, the focus is where the sheet put it.
+            QWidget* first = shown->focusWidget() ? shown->focusWidget() : shown;
+            if (const std::string topic = TopicOfF1(m_app, first); topic != sheet.topics[0])
+                failures.push_back("on opening: " + topic);
+            for (int page = 0; page < bar->count(); ++page) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+                if (tabs->currentIndex() != page) {
+                    failures.push_back("tab " + std::to_string(page) + " did not open");
+                    continue;
+                }
+                std::vector<QWidget*> outside = {bar};
+                for (QPushButton* button : shown->findChildren<QPushButton*>())
+                    if (button->objectName() == "1" || button->objectName() == "2" || button->objectName() == "9")
+                        outside.push_back(button);
+                if (shown->focusWidget())
+                    outside.push_back(shown->focusWidget());
+                for (QWidget* widget : outside) {
+                    widget->setFocus();
+                    const std::string topic = TopicOfF1(m_app, widget);
+                    if (topic != sheet.topics[static_cast<std::size_t>(page)])
+                        failures.push_back("page " + std::to_string(page) + ", " + widget->metaObject()->className() +
+                                           " '" + widget->objectName().toStdString() + "': " + topic);
+                }
+            }
+            shown->reject();
+        });
+        sheet.open();
+        EXPECT_EQ(failures, std::vector<std::string>{}) << sheet.sheet;
+    }
 }
 
 TEST_F(MainFrame, TheReportOfASavedFormIsWrittenThroughTheApplication)
