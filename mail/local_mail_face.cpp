@@ -135,6 +135,9 @@ std::string MeaningOf(long code)
 void ReportLocalMailError(const CMailService& service, long code, const std::string& source,
                           const std::string& description)
 {
+    if (code == LOCAL_MAIL_CANCELLED)
+        throw CMailCancelled(service.MailSystemErrorText(code, MeaningOf(code), source, description),
+                             static_cast<std::int32_t>(code));
     service.ReportMailSystemError(code, MeaningOf(code), source, description);
 }
 
@@ -177,8 +180,10 @@ void SendThroughMailbox(const CMailService& service, CLocalMailbox& mailbox, QWi
 {
     try {
         if (interactive) {
-            if (!ConfirmInteractiveSend(parent, mail))
-                throw CMailSystemError(CMailSystemError::SEND, service.GetName(), "cancelled");
+            if (!ConfirmInteractiveSend(parent, mail)) {
+                message.m_errorCode = MAIL_FAILURE;
+                ReportLocalMailError(service, LOCAL_MAIL_CANCELLED, service.GetName(), "cancelled");
+            }
             AddressEntry chosen;
             if (mailbox.Resolve(mail.toAddress, chosen) != CLocalMailbox::Resolution::RESOLVED)
                 throw CMailSystemError(CMailSystemError::SEND, mail.toAddress, "unknown recipient");

@@ -167,12 +167,18 @@ std::string CMailService::ActivitySuffix() const
     return m_activity ? std::string("While '") + m_activity + "'. " : std::string();
 }
 
+std::string CMailService::MailSystemErrorText(long code, const std::string& meaning, const std::string& source,
+                                              const std::string& description) const
+{
+    return Sprintf("Mail service '%s' error code '%08lx' meaning '%s/%s/%s'.", GetName(), code, meaning, source,
+                   description) +
+           ActivitySuffix();
+}
+
 void CMailService::ReportMailSystemError(long code, const std::string& meaning, const std::string& source,
                                          const std::string& description) const
 {
-    ThrowKSException(Sprintf("Mail service '%s' error code '%08lx' meaning '%s/%s/%s'.", GetName(), code, meaning,
-                             source, description) +
-                     ActivitySuffix());
+    ThrowKSException(MailSystemErrorText(code, meaning, source, description));
 }
 
 std::string GetMapiErrorText(int code, int* severity)

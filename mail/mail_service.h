@@ -5,6 +5,7 @@
 // A transport object serves one session. A send failure that concerns only the message returns false with the
 // message's error code set; every other failure throws CKSException.
 
+#include "foundation/errors.h"
 #include "mail/mail_message.h"
 #include "mail/mail_settings.h"
 #include "platform/core/exceptions.h"
@@ -15,6 +16,14 @@
 #include <vector>
 
 class QWidget;
+
+// The operator cancelled one of the mail system's dialogs (a logon, an address book, an interactive send). Its
+// text is the mail system's, as for any other failure; a command that the operator started ends silently.
+class CMailCancelled : public CKSException
+{
+public:
+    using CKSException::CKSException;
+};
 
 // Bits of GetUsedSettings: which fields of CMailSettings the transport uses.
 enum MailSettingsMask : unsigned
@@ -78,6 +87,9 @@ public:
     // Throws the error of the mail system behind the transport, with the transport's name and the activity.
     [[noreturn]] void ReportMailSystemError(long code, const std::string& meaning, const std::string& source,
                                             const std::string& description) const;
+    // The same error text, for a failure that is thrown otherwise.
+    std::string MailSystemErrorText(long code, const std::string& meaning, const std::string& source,
+                                    const std::string& description) const;
     void SetActivity(const char* text) { m_activity = text; }
     // The record given to LogOn, null when logged off: the poll cycle keeps a session for the same record.
     const CMailSettings* GetCallerSettings() const { return m_callerSettings; }

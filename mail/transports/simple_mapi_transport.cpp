@@ -67,6 +67,8 @@ void CMailService_MAPI32::CheckMapiResult(unsigned long code, const char* extra)
 {
     if (code == 0)
         return;
+    if (code == MAPI_USER_ABORT)
+        throw CMailCancelled(MapiResultText(code, extra), static_cast<std::int32_t>(code));
     ThrowKSException(MapiResultText(code, extra));
 }
 

@@ -56,6 +56,8 @@ void SendAnonymousForm(CQuorinDoc& document)
         service->LogOn(window ? window->DialogParent() : nullptr, settings, true, false, 0);
         if (!service->SendMessage(message, true))
             document.m_qnDoc.ReportError(Sprintf(SEND_REFUSED, GetMapiErrorText(message.m_errorCode)));
+    } catch (const CMailCancelled&) {
+        // The operator closed the mail system's dialog: nothing went wrong.
     } catch (const CException& e) {
         ReportException(e, true);
     }

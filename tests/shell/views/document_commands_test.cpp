@@ -139,6 +139,42 @@ TEST_F(DocumentCommands, SendAnonymousFormReportsTheTransportsFailure)
     EXPECT_TRUE(Outbox().empty());
 }
 
+TEST_F(DocumentCommands, SendAnonymousFormEndsSilentlyWhenTheOperatorCancels)
+{
+    f.SaveAs("Staff.qnf");
+    f.document->m_qnDoc.m_bLocked = true;
+    CMailSettings& mail = f.document->m_qnDoc.m_prefs.m_mail.m_mail;
+    const struct
+    {
+        const char* why;
+        const char* profile;
+        std::string recipient;
+        const char* box;
+    } moments[] = {
+        {"the send dialog cancelled", "Work", "", nullptr},
+        {"the profile chooser cancelled", "Nobody", "list@example.org", nullptr},
+        {"a send command that fails", "Broken", "list@example.org", "no route to host"},
+    };
+    for (const char* system : {"Simple Mapi32", "Simple Mapi Control", "Active Messaging"}) {
+        for (const auto& moment : moments) {
+            mail.m_mailSystem = system;
+            mail.m_profile = moment.profile;
+            m_dialog.m_recipient = moment.recipient;
+            f.boxes.m_boxes.clear();
+            SendAnonymousForm(*f.document);
+            const std::vector<std::string> texts = BoxTexts();
+            if (!moment.box) {
+                EXPECT_EQ(texts, std::vector<std::string>{}) << system << ", " << moment.why;
+            } else {
+                ASSERT_EQ(texts.size(), 1u) << system << ", " << moment.why;
+                EXPECT_NE(texts[0].find(std::string("Mail service '") + system + "' error code"), std::string::npos)
+                    << texts[0];
+            }
+            EXPECT_TRUE(Outbox().empty()) << system << ", " << moment.why;
+        }
+    }
+}
+
 TEST_F(DocumentCommands, SendAnonymousFormShowsWhyTheTransportRefusedTheMessage)
 {
     // The SMTP transport sends only to the message's own recipient, and an anonymous form has none.
