@@ -499,6 +499,10 @@ std::optional<CVariant> CQNDBGridModel::ConvertInput(int column, const QVariant&
             if (range.type == field.m_nType && (number < range.low || number > range.high))
                 return refuse(Sprintf("it takes a whole number from %ld to %ld", static_cast<long>(range.low),
                                       static_cast<long>(range.high)));
+        // A single response's column holds the number of the response chosen, 0 for none; any other number
+        // would be shown as no answer and counted as one that nobody can give.
+        if (const long responses = SingleChoiceResponses(column); responses >= 0 && (number < 0 || number > responses))
+            return refuse(Sprintf("it takes the number of one of the question's responses, from 1 to %ld", responses));
         return CVariant(static_cast<std::int32_t>(number));
     }
     case DAO_SINGLE:
@@ -545,6 +549,20 @@ std::optional<CVariant> CQNDBGridModel::ConvertInput(int column, const QVariant&
     default:
         return refuse("the grid cannot change it");
     }
+}
+
+long CQNDBGridModel::SingleChoiceResponses(int column) const
+{
+    const CDataColumnInfo* info = ColumnInfo(column);
+    const CQNQuestion* question = info && info->m_response ? info->m_response->m_question : nullptr;
+    if (!question || !question->IsSingleChoice())
+        return -1;
+    long responses = 0;
+    for (int i = 0; i < m_document.m_formInfo.m_targets.GetSize(); ++i)
+        if (const auto* response = dynamic_cast<const CQNResponse*>(m_document.m_formInfo.m_targets.GetAt(i));
+            response && response->m_question == question)
+            responses = std::max<long>(responses, response->m_number);
+    return responses;
 }
 
 bool CQNDBGridModel::WriteFields(int row, const std::vector<std::pair<std::string, CVariant>>& fields)

@@ -117,6 +117,8 @@ private:
     std::int16_t FieldType(int column) const;
     CVariant Value(int row, int column) const;
     std::optional<CVariant> ConvertInput(int column, const QVariant& value) const;
+    // The number of responses of the single response question whose column it is; -1 for any other column.
+    long SingleChoiceResponses(int column) const;
     // The code of a chosen or pasted action or error: a number, or a name of the list; refused with a message
     // otherwise.
     std::optional<long> ConvertCode(int column, const QVariant& value) const;

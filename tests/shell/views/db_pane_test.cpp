@@ -11,6 +11,7 @@
 #include "shell/views/db_type_badge.h"
 #include "shell/views/db_view.h"
 #include "shell/views/qn_pane_db.h"
+#include "tests/engine/document/document_fixture.h"
 #include "tests/shell/views/db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,51 @@ TEST_F(DataPane, AValueThatDoesNotFitItsColumnIsRefused)
     TypeIntoCell(0, Column("Q4"), "7.25");
     EXPECT_DOUBLE_EQ(m_data.Stored(id, "Q4").Get<double>(), 7.25);
     EXPECT_TRUE(m_data.m_boxes.m_boxes.empty());
+}
+
+TEST_F(DataPane, ASingleResponseCellTakesOnlyTheNumberOfAResponse)
+{
+    CQNDoc& data = m_data.m_document.m_qnDoc;
+    AddQuestion(data.m_formInfo, QTYPE_SINGLE_CHOICE, "Shift", {"Early", "Late", "Night", "Weekend"});
+    ASSERT_TRUE(data.CreateDatabase(data.GetCompanionPath(PATH_DATABASE)));
+    const long id = m_data.AddRecipient("ann@example.com");
+    m_data.OpenPane();
+    int shift = -1;
+    for (int column = 0; column < Model().columnCount(); ++column)
+        if (const CDataColumnInfo* info = Model().ColumnInfo(column);
+            info && info->m_response && info->m_response->m_question->IsSingleChoice())
+            shift = column;
+    ASSERT_GE(shift, 0);
+    const std::string field = Model().FieldName(shift);
+
+    const struct
+    {
+        const char* typed;
+        const char* refusal;
+        long stored;
+    } cases[] = {
+        {"9", "takes the number of one of the question's responses, from 1 to 4", 0},
+        {"5", "takes the number of one of the question's responses, from 1 to 4", 0},
+        {"-1", "takes the number of one of the question's responses, from 1 to 4", 0},
+        {"abc", "takes a whole number", 0},
+        {"4", nullptr, 4},
+        {"1", nullptr, 1},
+        {"0", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        m_data.m_boxes.m_boxes.clear();
+        const CVariant before = m_data.Stored(id, field);
+        TypeIntoCell(0, shift, c.typed);
+        if (c.refusal) {
+            ASSERT_EQ(m_data.m_boxes.m_boxes.size(), 1u) << c.typed;
+            EXPECT_NE(m_data.m_boxes.m_boxes[0].text.find(c.refusal), std::string::npos)
+                << m_data.m_boxes.m_boxes[0].text;
+            EXPECT_EQ(m_data.Stored(id, field), before) << c.typed;
+        } else {
+            EXPECT_TRUE(m_data.m_boxes.m_boxes.empty()) << c.typed;
+            EXPECT_EQ(Number(m_data.Stored(id, field)), c.stored) << c.typed;
+        }
+    }
 }
 
 TEST_F(DataPane, TheOperatorQueuesAParseAndClearsAnError)
