@@ -47,8 +47,13 @@ std::string TextOf(const CException* exception)
         return Sprintf("Unable to open database: No extended information is available.  Error (%x).",
                        static_cast<unsigned long>(dao->m_resultCode));
     }
-    if (const auto* archive = dynamic_cast<const CArchiveException*>(exception))
-        return Sprintf("CArchiveException Exception Code %ld.", static_cast<long>(archive->m_cause));
+    if (const auto* archive = dynamic_cast<const CArchiveException*>(exception)) {
+        std::string text = Sprintf("CArchiveException Exception Code %ld.", static_cast<long>(archive->m_cause));
+        // The code alone tells the operator neither the file nor what is wrong with it.
+        if (!archive->m_description.empty())
+            text += " " + archive->m_description;
+        return text;
+    }
     if (const auto* dispatch = dynamic_cast<const COleDispatchException*>(exception))
         return Sprintf("COleDispatchException: %s.",
                        dispatch->m_description.empty() ? "No more information available." : dispatch->m_description);

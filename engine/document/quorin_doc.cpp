@@ -245,6 +245,10 @@ bool CQuorinDoc::OnOpenDocument(const std::string& path)
         const std::vector<std::uint8_t> bytes = ReadCompoundStream(path, CONTENTS_STREAM);
         CArchive archive(bytes, path);
         Serialize(archive);
+    } catch (CArchiveException& e) {
+        e.m_description = Sprintf("'%s' is not a Quorin form, or is damaged: %s.", path, e.m_reason);
+        ReportException(e, true);
+        return false;
     } catch (const CException& e) {
         ReportException(e, true);
         return false;

@@ -7,6 +7,7 @@
 #include <gsf/gsf-infile-impl.h>
 #include <gsf/gsf.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -61,9 +62,17 @@ GsfInput* OpenChild(GsfInfile* storage, std::string_view name)
     return nullptr;
 }
 
-[[noreturn]] void Damaged(const std::string& path)
+// Every compound file begins with these bytes.
+constexpr std::uint8_t SIGNATURE[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+[[noreturn]] void Damaged(const std::string& path, const char* reason)
 {
-    throw CArchiveException(CArchiveException::GENERIC, path);
+    throw CArchiveException(CArchiveException::GENERIC, path, reason);
+}
+
+bool HasSignature(const std::vector<std::uint8_t>& file)
+{
+    return file.size() >= sizeof SIGNATURE && std::equal(std::begin(SIGNATURE), std::end(SIGNATURE), file.begin());
 }
 
 } // namespace
@@ -72,28 +81,33 @@ std::vector<std::uint8_t> ReadCompoundStream(const std::string& path, std::strin
 {
     InitialiseLibrary();
     const std::vector<std::uint8_t> file = ReadWholeFile(path);
+    if (file.empty())
+        Damaged(path, "it is empty");
+    if (!HasSignature(file))
+        Damaged(path, "it is not laid out as a compound file");
     if (file.size() < HEADER_SIZE)
-        Damaged(path);
+        Damaged(path, "it ends too early");
 
     const GObjectPtr<GsfInput> input(gsf_input_memory_new(file.data(), static_cast<gsf_off_t>(file.size()), FALSE));
     GError* rawError = nullptr;
     const GObjectPtr<GsfInfile> storage(gsf_infile_msole_new(input.get(), &rawError));
     const std::unique_ptr<GError, GErrorFree> error(rawError);
+    // The header is whole, so what it points to lies beyond the end or is damaged.
     if (!storage)
-        Damaged(path);
+        Damaged(path, "it ends too early, or its directory is damaged");
 
     const GObjectPtr<GsfInput> stream(OpenChild(storage.get(), streamName));
     // A storage of that name is no stream.
     if (!stream || gsf_infile_num_children(GSF_INFILE(stream.get())) >= 0)
-        Damaged(path);
+        Damaged(path, "it has no form contents");
 
     // A damaged directory can claim any size; no stream is larger than its file.
     const gsf_off_t size = gsf_input_size(stream.get());
     if (size < 0 || static_cast<std::uint64_t>(size) > file.size())
-        Damaged(path);
+        Damaged(path, "its directory is damaged");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (size > 0 && !gsf_input_read(stream.get(), static_cast<std::size_t>(size), bytes.data()))
-        Damaged(path);
+        Damaged(path, "it ends too early");
     return bytes;
 }
 

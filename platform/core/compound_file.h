@@ -3,7 +3,7 @@
 // "Contents" holds the document's archive. Streams that another writer kept beside it are not read.
 //
 // A file that cannot be read throws CFileException. A file that is damaged, cut short, not a compound file,
-// or has no such stream throws CArchiveException with the cause GENERIC, naming the path.
+// or has no such stream throws CArchiveException with the cause GENERIC, naming the path and what is wrong.
 
 #include <cstdint>
 #include <span>

@@ -60,6 +60,30 @@ const char* WordsOf(CFileException::Cause cause, int osError)
 
 } // namespace
 
+CArchiveException::CArchiveException(Cause cause, std::string fileName, std::string reason)
+    : CException("archive exception " + std::to_string(cause)), m_cause(cause), m_fileName(std::move(fileName)),
+      m_reason(reason.empty() ? ReasonOf(cause) : std::move(reason))
+{
+    if (!m_fileName.empty())
+        m_description = "'" + m_fileName + "' is damaged: " + m_reason + ".";
+}
+
+std::string CArchiveException::ReasonOf(Cause cause)
+{
+    switch (cause) {
+    case END_OF_FILE:
+        return "it ends too early";
+    case BAD_INDEX:
+        return "it refers to a part that it does not hold";
+    case BAD_CLASS:
+        return "it holds a part of an unknown kind";
+    case BAD_SCHEMA:
+        return "it holds a part of a newer or unknown version";
+    default:
+        return "its contents cannot be read";
+    }
+}
+
 std::string CFileException::Describe(Cause cause, const std::string& fileName, int osError)
 {
     return fileName + ": " + WordsOf(cause, osError);

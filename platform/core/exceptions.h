@@ -56,14 +56,19 @@ public:
         BAD_CLASS = 6,
         BAD_SCHEMA = 7,
     };
-    explicit CArchiveException(Cause cause, std::string fileName = {})
-        : CException("archive exception " + std::to_string(cause)), m_cause(cause), m_fileName(std::move(fileName))
-    {
-    }
+    // Without a reason the cause's own words are taken.
+    explicit CArchiveException(Cause cause, std::string fileName = {}, std::string reason = {});
     const char* ClassName() const noexcept override { return "CArchiveException"; }
+    // What is wrong with the bytes, in words: "it ends too early".
+    static std::string ReasonOf(Cause cause);
 
     Cause m_cause;
     std::string m_fileName;
+    std::string m_reason;
+    // The file and what is wrong with it in a sentence that reports show after the code ("'/forms/Staff.qnf'
+    // is damaged: it ends too early."); empty for bytes that came from no file. Whoever knows what the file
+    // should have been may say it in its own words.
+    std::string m_description;
 };
 
 class CFileException : public CException

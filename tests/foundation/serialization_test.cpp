@@ -168,7 +168,8 @@ TEST(Serialization, FileFailuresAreReportedAsTheirCallersExpect)
         EXPECT_TRUE(boxes.m_boxes.empty());
         EXPECT_FALSE(LoadObjectFromFile(damaged, sample, true));
         ASSERT_EQ(boxes.m_boxes.size(), 1u);
-        EXPECT_EQ(boxes.m_boxes[0].text, "CArchiveException Exception Code 3.");
+        EXPECT_EQ(boxes.m_boxes[0].text,
+                  "CArchiveException Exception Code 3. '" + damaged + "' is damaged: it ends too early.");
     }
 }
 

@@ -558,6 +558,51 @@ TEST(FormDocument, RefusesDamagedAndNewerFilesAndLeavesThemUntouched)
     EXPECT_EQ(f.document->GetPathName(), "");
 }
 
+TEST(FormDocument, SaysWhichFormIsDamagedAndWhatIsWrongWithIt)
+{
+    CDocumentFixture f;
+    AddQuestion(f.document->m_qnDoc.m_formInfo, QTYPE_TEXT, "Town", {"Town"});
+    const std::string good = f.SaveAs("Good.qnf");
+    const std::vector<std::uint8_t> form = FileBytes(good);
+    const std::vector<std::uint8_t> contents = DocumentBytes(1, 3, false);
+    const std::string path = f.home / "My Forms/Bad.qnf";
+    std::filesystem::create_directories(f.home / "My Forms");
+
+    const std::string text = "Name,Address\r\nann,ann@example.com\r\n";
+    const struct
+    {
+        const char* why;
+        std::function<void()> write;
+        std::string says;
+    } cases[] = {
+        {"empty", [&] { WriteBufferFile(path, {}, false); },
+         "1. '" + path + "' is not a Quorin form, or is damaged: it is empty."},
+        {"another program's text",
+         [&] {
+             WriteBufferFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), false);
+         },
+         "1. '" + path + "' is not a Quorin form, or is damaged: it is not laid out as a compound file."},
+        {"cut within the header", [&] { WriteBufferFile(path, std::span(form.data(), 300), false); },
+         "1. '" + path + "' is not a Quorin form, or is damaged: it ends too early."},
+        {"cut in half", [&] { WriteBufferFile(path, std::span(form.data(), form.size() / 2), false); },
+         "1. '" + path + "' is not a Quorin form, or is damaged: it ends too early, or its directory is damaged."},
+        {"another program's compound file", [&] { WriteCompoundFile(path, "WordDocument", contents); },
+         "1. '" + path + "' is not a Quorin form, or is damaged: it has no form contents."},
+        {"its contents cut short",
+         [&] { WriteCompoundFile(path, CONTENTS_STREAM, std::span(contents.data(), contents.size() - 3)); },
+         "3. '" + path + "' is not a Quorin form, or is damaged: it ends too early."},
+        {"written by a newer version", [&] { WriteCompoundFile(path, CONTENTS_STREAM, DocumentBytes(2, 3, false)); },
+         "7. '" + path + "' is not a Quorin form, or is damaged: it holds a part of a newer or unknown version."},
+    };
+    for (const auto& c : cases) {
+        c.write();
+        f.boxes.m_boxes.clear();
+        EXPECT_FALSE(f.document->OnOpenDocument(path)) << c.why;
+        ASSERT_EQ(f.boxes.m_boxes.size(), 1u) << c.why;
+        EXPECT_EQ(f.boxes.m_boxes[0].text, "CArchiveException Exception Code " + c.says) << c.why;
+    }
+}
+
 TEST(FormDocument, WritesTheFrameSizeBesideTheDocumentWhenItCloses)
 {
     CDocumentFixture f;
