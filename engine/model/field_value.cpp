@@ -85,7 +85,13 @@ Shown ShowValue(const CQNQuestion& question, std::int32_t responseNumber, const 
         const std::optional<double> number = value.Number();
         if (!number)
             return badType;
-        return {FormatFloat(*number, question.GetDecimals()), {}};
+        std::string text = FormatFloat(*number, question.GetDecimals());
+        // Under a decimal comma a '.' before exactly three digits reads as grouping thousands; a fourth digit
+        // keeps what is shown a decimal fraction, so that a confirmed number reads back as it was.
+        const std::size_t point = text.find('.');
+        if (UserDecimalSeparator() != '.' && point != std::string::npos && text.size() - point - 1 == 3)
+            text += '0';
+        return {std::move(text), {}};
     }
     case QTYPE_CURRENCY: {
         const std::optional<CCurrency> amount = AsCurrency(value);
@@ -141,7 +147,7 @@ std::string FormatCurrency(CCurrency amount, char separator)
 char UserDecimalSeparator()
 {
     try {
-        return std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
+        return std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point() == ',' ? ',' : '.';
     } catch (const std::exception&) {
         return '.';
     }

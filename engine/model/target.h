@@ -94,7 +94,7 @@ struct CFieldDesc
 bool EqualNoCase(std::string_view a, std::string_view b);
 
 // The decimal separator of the user's locale (the environment's, not the process's), with which amounts are
-// shown; the readers of answers take it as well as '.'.
+// shown and typed numbers read: ',' for a locale with a decimal comma, '.' for every other.
 char UserDecimalSeparator();
 
 // The number with at least the decimals given, and as many more as it takes to read back as the same number: a

@@ -1,10 +1,12 @@
 #include "engine/processing/parsed_value.h"
 
+#include "engine/processing/typed_number.h"
 #include "platform/core/variant.h"
 
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -70,25 +72,11 @@ CParsedValue YesNo(std::string_view text)
     return {};
 }
 
-// Amounts are shown with the user's decimal separator, so a reply carries that one or the '.' that a
-// respondent typed.
-bool IsDecimalPoint(char c, char separator)
+// The digits and marks of the answer joined in their order, read as far as they make a number, with the marks
+// told apart as people type them. A minus sign right before the number (a dollar sign may stand between) makes
+// it negative. Nothing when the number is beyond the limit: no column could store what was meant.
+std::optional<double> Amount(std::string_view text, double limit)
 {
-    return c == '.' || c == separator;
-}
-
-// The user's separator when it is one that an amount can carry beside its digits and signs.
-char AmountSeparator()
-{
-    const char separator = UserDecimalSeparator();
-    return separator == '\0' || IsDigit(separator) || separator == '-' || separator == '$' ? '.' : separator;
-}
-
-// The digits and points of the answer joined in their order, read as far as they make a number. A minus sign
-// right before the number (a dollar sign may stand between) makes it negative.
-double Amount(std::string_view text, double limit)
-{
-    const char separator = AmountSeparator();
     std::size_t first = 0;
     while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first])))
         ++first;
@@ -98,28 +86,39 @@ double Amount(std::string_view text, double limit)
         std::string_view number = rest.substr(1);
         if (number.starts_with('$'))
             number.remove_prefix(1);
-        negative = !number.empty() && (IsDigit(number.front()) || IsDecimalPoint(number.front(), separator));
+        negative = !number.empty() && (IsDigit(number.front()) || IsNumberMark(number.front()));
     }
 
     std::string joined;
-    bool significant = false;
-    bool point = false;
     for (const char c : text) {
-        if (IsDigit(c) || IsDecimalPoint(c, separator)) {
-            joined += IsDigit(c) ? c : '.';
-            point = point || !IsDigit(c);
-            significant = significant || (!point && c != '0' && IsDigit(c));
-        }
+        if (IsDigit(c) || IsNumberMark(c))
+            joined += c;
     }
+    const std::string pointed = PointedNumber(joined, UserDecimalSeparator());
     double value = 0.0;
-    const auto [end, error] = std::from_chars(joined.data(), joined.data() + joined.size(), value);
-    if (error == std::errc::result_out_of_range)
-        value = significant ? limit : 0.0;
-    else if (error != std::errc())
+    const auto [end, error] = std::from_chars(pointed.data(), pointed.data() + pointed.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Too small for a double is as good as 0; too large is no number that a column holds.
+        bool significant = false;
+        for (const char c : pointed) {
+            if (c == '.')
+                break;
+            significant = significant || (c != '0');
+        }
+        if (significant)
+            return std::nullopt;
         value = 0.0;
+    } else if (error != std::errc()) {
+        value = 0.0;
+    }
     if (value > limit)
-        value = limit;
+        return std::nullopt;
     return negative ? -value : value;
+}
+
+CParsedValue WriteAmount(std::optional<double> amount)
+{
+    return amount ? Write(*amount) : CParsedValue{};
 }
 
 } // namespace
@@ -142,9 +141,9 @@ CParsedValue ConvertParsedAnswer(CQNParsedFieldInfo& field, std::int32_t columnS
     case QTYPE_YESNO:
         return YesNo(field.m_text);
     case QTYPE_FLOAT:
-        return Write(Amount(field.m_text, std::numeric_limits<double>::max()));
+        return WriteAmount(Amount(field.m_text, std::numeric_limits<double>::max()));
     case QTYPE_CURRENCY:
-        return Write(Amount(field.m_text, CCurrency::MAX_UNITS));
+        return WriteAmount(Amount(field.m_text, CCurrency::MAX_UNITS));
     default:
         return Fail("Invalid field type while parsing.");
     }

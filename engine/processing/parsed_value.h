@@ -16,7 +16,8 @@ struct CParsedValue
     {
         // Write the value into the column.
         WRITE,
-        // Leave the column as it is: the question keeps its answers, or the answer says neither yes nor no.
+        // Leave the column as it is: the question keeps its answers, the answer says neither yes nor no, or its
+        // number is beyond what the column holds.
         SKIP,
         // The answer cannot be converted; the warning says why, and conversion stops.
         FAILED,
@@ -27,8 +28,8 @@ struct CParsedValue
 };
 
 // The value of the answer by the question type kept in the field; an unknown type fails. A Text answer longer
-// than columnSize (when above 0) is cut to columnSize - 1 characters and "]", in the field too. A number beyond
-// what a column can hold is held at its limit.
+// than columnSize (when above 0) is cut to columnSize - 1 characters and "]", in the field too. Numbers are read
+// as people type them (typed_number.h).
 CParsedValue ConvertParsedAnswer(CQNParsedFieldInfo& field, std::int32_t columnSize);
 
 // The same, after finding the field's response and question in the form; a field whose response or question is

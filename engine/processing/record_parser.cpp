@@ -8,6 +8,7 @@
 #include "engine/processing/parse_info.h"
 #include "engine/processing/parsed_value.h"
 #include "engine/processing/reply_key.h"
+#include "engine/processing/typed_number.h"
 #include "engine/web/web_answer.h"
 #include "foundation/dao_records.h"
 #include "platform/core/format.h"
@@ -51,25 +52,6 @@ std::size_t CountDigits(std::string_view text, std::size_t from)
     return end - from;
 }
 
-// The decimal integer at the start of the text, after blanks and a sign; 0 without one. Held at the 32-bit
-// limits.
-std::int32_t LeadingInteger(std::string_view text)
-{
-    text = SkipBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    std::int64_t value = 0;
-    for (std::size_t i = 0; i < text.size() && IsDigit(text[i]); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > std::numeric_limits<std::int32_t>::max())
-            return negative ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 // Roughly the power of ten of an unsigned decimal number (digits, point, digits, exponent): above 0 for a number
 // of 1 or more, far from 0 for one that no double holds.
 long DecimalPower(std::string_view number)
@@ -100,59 +82,56 @@ long DecimalPower(std::string_view number)
     return power;
 }
 
-// The floating-point number at the start of the text, after blanks: sign, digits, point, digits, exponent; 0
-// without digits. The point may also be the user's decimal separator, with which the web page shows amounts. A
-// number too large for a double is held at its limit.
-double LeadingNumber(std::string_view text)
+// '$', and the euro, pound and yen signs of the code page, which a respondent may type before an amount.
+bool IsCurrencySign(char c)
+{
+    return c == '$' || c == '\x80' || c == '\xA3' || c == '\xA5';
+}
+
+// The number at the start of the text, after blanks, a sign and a currency sign: digits with marks read as
+// people type them (typed_number.h), then an exponent when one is taken; 0 without digits. Nothing for a number
+// that no double holds.
+std::optional<double> LeadingNumber(std::string_view text, bool withExponent)
 {
     text = SkipBlanks(text);
-    const char separator = UserDecimalSeparator();
-    std::string pointed;
+    if (!text.empty() && IsCurrencySign(text.front()))
+        text = SkipBlanks(text.substr(1));
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
+        if (!text.empty() && IsCurrencySign(text.front()))
+            text.remove_prefix(1);
     }
-    std::size_t end = CountDigits(text, 0);
-    std::size_t digits = end;
-    if (end < text.size() && (text[end] == '.' || (text[end] == separator && separator != '\0'))) {
-        if (text[end] != '.') {
-            pointed = text;
-            pointed[end] = '.';
-            text = pointed;
-        }
-        const std::size_t fraction = CountDigits(text, end + 1);
-        digits += fraction;
-        end += 1 + fraction;
-    }
-    if (digits == 0)
+    std::size_t end = 0;
+    while (end < text.size() && (IsDigit(text[end]) || IsNumberMark(text[end])))
+        ++end;
+    std::string number = PointedNumber(text.substr(0, end), UserDecimalSeparator());
+    if (number.find_first_of("0123456789") == std::string::npos)
         return 0.0;
-    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    if (withExponent && end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
         std::size_t exponent = end + 1;
         if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-'))
             ++exponent;
         const std::size_t exponentDigits = CountDigits(text, exponent);
         if (exponentDigits > 0)
-            end = exponent + exponentDigits;
+            number += text.substr(end, exponent + exponentDigits - end);
     }
     double value = 0.0;
-    const auto [last, error] = std::from_chars(text.data(), text.data() + end, value);
+    const auto [last, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     // The conversion leaves the value alone when it is out of range, so its power of ten tells the two ends apart.
-    if (error == std::errc::result_out_of_range)
-        value = DecimalPower(text.substr(0, end)) > 0 ? std::numeric_limits<double>::max() : 0.0;
-    else if (error != std::errc())
+    if (error == std::errc::result_out_of_range) {
+        if (DecimalPower(number) > 0)
+            return std::nullopt;
         value = 0.0;
+    } else if (error != std::errc()) {
+        value = 0.0;
+    }
     return negative ? -value : value;
 }
 
-double Clamp(double value, double low, double high)
-{
-    if (std::isnan(value))
-        return 0.0;
-    return value < low ? low : (value > high ? high : value);
-}
-
-// The value held within what a column of the type stores; nothing for a value that the column cannot take.
+// The value as a column of the type stores it; nothing for a value that the column cannot take, a number beyond
+// its range among them.
 std::optional<CVariant> FitToColumn(const CVariant& value, const CDaoFieldInfo& column)
 {
     const auto number = [&value]() -> std::optional<double> {
@@ -160,14 +139,20 @@ std::optional<CVariant> FitToColumn(const CVariant& value, const CDaoFieldInfo& 
             return value.Get<bool>() ? -1.0 : 0.0;
         if (value.Holds<std::int32_t>())
             return value.Get<std::int32_t>();
-        if (value.Holds<double>())
+        if (value.Holds<double>() && !std::isnan(value.Get<double>()))
             return value.Get<double>();
         return std::nullopt;
     }();
+    const auto within = [&](double low, double high) { return number && *number >= low && *number <= high; };
     const auto whole = [&](double low, double high) -> std::optional<CVariant> {
-        if (!number)
+        if (!within(low, high))
             return std::nullopt;
-        return CVariant(static_cast<std::int32_t>(std::nearbyint(Clamp(*number, low, high))));
+        return CVariant(static_cast<std::int32_t>(std::nearbyint(*number)));
+    };
+    const auto real = [&](double limit) -> std::optional<CVariant> {
+        if (!within(-limit, limit))
+            return std::nullopt;
+        return CVariant(*number);
     };
     switch (column.m_nType) {
     case DAO_BOOLEAN:
@@ -181,18 +166,12 @@ std::optional<CVariant> FitToColumn(const CVariant& value, const CDaoFieldInfo& 
     case DAO_LONG:
         return whole(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
     case DAO_CURRENCY:
-        if (!number)
-            return std::nullopt;
-        return CVariant(Clamp(*number, -CCurrency::MAX_UNITS, CCurrency::MAX_UNITS));
+        return real(CCurrency::MAX_UNITS);
     case DAO_SINGLE:
     case DAO_FLOAT_COLUMN:
-        if (!number)
-            return std::nullopt;
-        return CVariant(Clamp(*number, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()));
+        return real(std::numeric_limits<float>::max());
     case DAO_DOUBLE:
-        if (!number)
-            return std::nullopt;
-        return CVariant(Clamp(*number, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()));
+        return real(std::numeric_limits<double>::max());
     case DAO_TEXT:
         if (!value.Holds<std::string>())
             return std::nullopt;
@@ -208,20 +187,32 @@ std::optional<CVariant> FitToColumn(const CVariant& value, const CDaoFieldInfo& 
     }
 }
 
-// A web answer's value by the type of its column; nothing for a type that takes no value.
+// A web answer's value by the type of its column; nothing for a type that takes no value, or for a number that
+// the column cannot hold. A blank field is no answer, whatever the column's type.
 std::optional<CVariant> ConvertWebValue(const std::string& text, const CDaoFieldInfo& column)
 {
+    if (SkipBlanks(text).empty())
+        return CVariant::MakeNull();
     switch (column.m_nType) {
     case DAO_BOOLEAN:
     case DAO_BYTE:
     case DAO_INTEGER:
     case DAO_LONG:
-    case DAO_SINGLE:
-        return FitToColumn(CVariant(LeadingInteger(text)), column);
+    case DAO_SINGLE: {
+        // A whole-number column takes the whole part of the number typed.
+        const std::optional<double> number = LeadingNumber(text, false);
+        if (!number)
+            return std::nullopt;
+        return FitToColumn(CVariant(std::trunc(*number)), column);
+    }
     case DAO_CURRENCY:
     case DAO_DOUBLE:
-    case DAO_FLOAT_COLUMN:
-        return FitToColumn(CVariant(LeadingNumber(text)), column);
+    case DAO_FLOAT_COLUMN: {
+        const std::optional<double> number = LeadingNumber(text, true);
+        if (!number)
+            return std::nullopt;
+        return FitToColumn(CVariant(*number), column);
+    }
     case DAO_TEXT:
     case DAO_MEMO:
         return FitToColumn(CVariant(text), column);

@@ -245,6 +245,9 @@ void CHtmlTemplateField::Parse(std::string_view text, long a)
         m_type = type->value;
     else
         m_type = FirstWord(tag);
+    // A browser shows an input without a type as a text input, and posts its value.
+    if (EqualsNoCase(m_type, "input"))
+        m_type = "text";
     if (m_type.empty())
         ThrowAt("Can't find field TYPE", text, a);
     if (const std::optional<CTagAttribute> name = FindAttribute(tag, "name"))
@@ -310,8 +313,10 @@ void CHtmlTemplate::Reset()
 
 void CHtmlTemplate::ClearValues()
 {
-    for (CHtmlTemplateField* field : m_fields)
+    for (CHtmlTemplateField* field : m_fields) {
         field->m_writeValue.clear();
+        field->m_marked = false;
+    }
 }
 
 bool CHtmlTemplate::Load(const std::string& path, CQNDoc& document)
@@ -407,11 +412,13 @@ void CHtmlTemplate::SetFieldValue(const std::string& name, const std::string& va
         field->m_writeValue = value;
         return;
     }
-    // A value that no tag of the name carries (an unanswered choice) marks none of them.
+    // A value that no tag of the name carries (an unanswered choice) marks none of them. An unanswered select
+    // marks its option of no value, which a browser would otherwise pass over for its first option.
     for (int i = first; i < m_fields.GetSize(); ++i) {
         CHtmlTemplateField* candidate = m_fields.GetAt(i);
         if (EqualsNoCase(candidate->m_name, name) && EqualsNoCase(candidate->m_templateValue, value)) {
             candidate->m_writeValue = value;
+            candidate->m_marked = !value.empty() || EqualsNoCase(candidate->m_type, "option");
             return;
         }
     }
@@ -432,7 +439,7 @@ std::string CHtmlTemplate::Write() const
             if (static_cast<std::size_t>(field->m_tagEnd) < p)
                 continue;
             copyTo(field->m_tagEnd);
-            if (!field->m_writeValue.empty())
+            if (field->m_marked)
                 page += EqualsNoCase(field->m_type, "option") ? " selected" : " checked";
         } else if (field->m_valuePos != 0 && static_cast<std::size_t>(field->m_valuePos) >= p) {
             copyTo(field->m_valuePos);

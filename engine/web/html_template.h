@@ -25,7 +25,7 @@ public:
     std::string m_name;
     std::string m_templateValue;
     std::string m_writeValue;
-    // The type attribute, or the tag's first word.
+    // The type attribute, or the tag's first word; "text" for an input without a type, as a browser takes it.
     std::string m_type;
     // Where the value that Write replaces begins; 0 when the tag has none.
     long m_valuePos = 0;
@@ -34,6 +34,8 @@ public:
     long m_tagEnd = 0;
     // A bare value is written as ="value".
     bool m_bareValue = false;
+    // A choice that Write marks.
+    bool m_marked = false;
 };
 
 class CHtmlTemplate
@@ -45,7 +47,8 @@ public:
     // its values empty. Throws CKSException for a template that cannot be read or used for the document's form.
     bool Load(const std::string& path, CQNDoc& document);
     // Throws "Can't find field '<name>'." when no field has the name. A choice field is marked when its value
-    // is the given one; the value is written in place otherwise.
+    // is the given one (an option of no value when the value is empty, so that a browser posts no answer); the
+    // value is written in place otherwise.
     void SetFieldValue(const std::string& name, const std::string& value);
     // The page: the template text with the values written in place, HTML-escaped.
     std::string Write() const;

@@ -126,9 +126,12 @@ std::string ResponseInput(const CQNResponse& response, CQNDataSet* record, int& 
         column += MEMO_COLUMNS;
         break;
     case QTYPE_YESNO:
-        input = Sprintf("<select name=\"%s\" size=\"1\"><option value=\"-1\" %s>Yes</option>"
-                        "<option value=\"0\" %s>No</option></select>",
-                        name, answered && number != 0 ? "selected" : "", answered && number == 0 ? "selected" : "");
+        // The first choice stands for no answer: a browser posts the first choice of a select that has none
+        // marked, and an unanswered question must not come back as Yes.
+        input = Sprintf("<select name=\"%s\" size=\"1\"><option value=\"\" %s></option>"
+                        "<option value=\"-1\" %s>Yes</option><option value=\"0\" %s>No</option></select>",
+                        name, answered ? "" : "selected", answered && number != 0 ? "selected" : "",
+                        answered && number == 0 ? "selected" : "");
         column += YESNO_COLUMNS;
         break;
     case QTYPE_FLOAT:

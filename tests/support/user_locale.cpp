@@ -24,9 +24,13 @@ CUserLocale::CUserLocale()
     m_all.emplace("LC_ALL", "C");
 }
 
-CUserLocale::CUserLocale(const std::filesystem::path& folder)
+CUserLocale::CUserLocale(const std::filesystem::path& folder) : CUserLocale(folder, DECIMAL_COMMA_LOCALE)
 {
-    BuildLocale(folder, DECIMAL_COMMA_LOCALE);
+}
+
+CUserLocale::CUserLocale(const std::filesystem::path& folder, const std::string& locale)
+{
+    BuildLocale(folder, locale);
     m_path.emplace("LOCPATH", folder.string());
-    m_all.emplace("LC_ALL", std::string(DECIMAL_COMMA_LOCALE) + ".UTF-8");
+    m_all.emplace("LC_ALL", locale + ".UTF-8");
 }

@@ -20,6 +20,8 @@ public:
     CUserLocale();
     // A locale with a decimal comma, built into the folder.
     explicit CUserLocale(const std::filesystem::path& folder);
+    // The named locale ("en_US"), built into the folder.
+    CUserLocale(const std::filesystem::path& folder, const std::string& locale);
 
 private:
     std::optional<CEnvironmentVariable> m_path;

@@ -18,6 +18,8 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <span>
+#include <type_traits>
 
 namespace {
 
@@ -435,7 +437,7 @@ TEST_F(ProcessingTest, WebAnswersFillOnlyTheirColumns)
     const Case cases[] = {
         {"hexadecimal pairs, wrapped",
          WebAnswer(ann, KEYDATA_HEXPAIRS, pairs.substr(0, 40) + "\r\n" + pairs.substr(40)),
-         {{"Q1", "Bobby Tabl"}, {"e_Misc", "room 9"}, {"e_Addr", "ann@example.org"}, {"BADGE", ""}}},
+         {{"Q1", "Bobby Tabl"}, {"e_Misc", "room 9"}, {"e_Addr", "ann@example.org"}}},
         {"archive", WebAnswer(ann, KEYDATA_ARCHIVE, UuEncode(image)), {{"Q1", "Cy"}, {"e_Addr", "ann@example.org"}}},
     };
     for (const Case& c : cases) {
@@ -451,6 +453,8 @@ TEST_F(ProcessingTest, WebAnswersFillOnlyTheirColumns)
         EXPECT_EQ(Long(ann, "e_ActionDone"), -1) << c.why;
         EXPECT_EQ(Long(ann, "e_Action"), ACTION_INITIAL) << c.why;
     }
+    // The name at the very end came with an empty value: no answer.
+    EXPECT_TRUE(Value(ann, "BADGE").IsNull());
     EXPECT_EQ(RowIds(), std::vector<long>{ann});
     EXPECT_TRUE(f.boxes.m_boxes.empty());
 }
@@ -464,23 +468,44 @@ TEST_F(ProcessingTest, HexPairNumbersAreConverted)
     EXPECT_EQ(Value(ann, "Q3").Get<double>(), -25.0);
 }
 
-TEST_F(ProcessingTest, WebNumbersBeyondADoubleAreHeldAtTheirEnds)
+TEST_F(ProcessingTest, AWebNumberBeyondWhatADoubleHoldsIsNoAnswer)
 {
     const long ann = Import("ann@example.org");
     SendDue();
     const struct
     {
         const char* posted;
-        double stored;
+        std::optional<double> stored;
     } cases[] = {
-        {"1e999", std::numeric_limits<double>::max()},
-        {"-0.5e400", -std::numeric_limits<double>::max()},
-        {"1e-999", 0.0},
-        {"0.000001e-400", 0.0},
+        {"1e400", std::nullopt}, {"1e999", std::nullopt}, {"-0.5e400", std::nullopt},
+        {"1e308", 1e308},        {"1e-999", 0.0},         {"0.000001e-400", 0.0},
     };
     for (const auto& c : cases) {
         Receive(WebAnswer(ann, KEYDATA_HEXPAIRS, Hex(Bytes("Q3\0") + c.posted + '\0')));
-        EXPECT_EQ(Value(ann, "Q3").Get<double>(), c.stored) << c.posted;
+        const CVariant stored = Value(ann, "Q3");
+        if (c.stored)
+            EXPECT_EQ(stored, CVariant(*c.stored)) << c.posted;
+        else
+            EXPECT_TRUE(stored.IsNull()) << c.posted;
+        EXPECT_EQ(Long(ann, "e_DataGood"), -1) << c.posted;
+    }
+    EXPECT_TRUE(f.boxes.m_boxes.empty());
+}
+
+TEST_F(ProcessingTest, ABlankWebFieldOfAnyTypeIsNoAnswer)
+{
+    const long ann = Import("ann@example.org");
+    SendDue();
+    // Text, Boolean and Double columns, posted empty or with blanks only, as a page posted unchanged posts them.
+    for (const std::string blank : {"", " ", "\t \r\n"}) {
+        Receive(WebAnswer(ann, KEYDATA_HEXPAIRS, Hex(Bytes("Q1\0Ann\0Q2_1\0-1\0Q3\0") + "4\0")));
+        ASSERT_EQ(Text(ann, "Q1"), "Ann");
+        const std::string posted = "Q1" + std::string(1, '\0') + blank + '\0' + "Q2_1" + '\0' + blank + '\0' + "Q2_2" +
+                                   '\0' + blank + '\0' + "Q3" + '\0' + blank + '\0';
+        Receive(WebAnswer(ann, KEYDATA_HEXPAIRS, Hex(posted)));
+        for (const char* column : {"Q1", "Q2_1", "Q2_2", "Q3"})
+            EXPECT_TRUE(Value(ann, column).IsNull()) << column << " posted '" << blank << "'";
+        EXPECT_EQ(Long(ann, "e_DataGood"), -1);
     }
 }
 
@@ -712,9 +737,9 @@ std::string WebData(std::int32_t version, const std::vector<std::pair<std::strin
     return UuEncode(SaveObjectToBytes(posted));
 }
 
-const char* const AMOUNTS_TEXT = "Hours a week: (  )\nBudget: (  )\n";
+const char* const AMOUNTS_TEXT = "Hours a week: (  )\nBudget: (  )\nFloor: (  ) ground (  ) upper\n";
 
-// A float with one decimal and an amount, each between parentheses: Q1 and Q2.
+// A float with one decimal and an amount, each between parentheses, and a single choice: Q1, Q2 and Q3.
 class AmountsTest : public ProcessingTest
 {
 protected:
@@ -729,6 +754,15 @@ protected:
             question->m_delimiter = DELIM_PAREN;
             question->m_decimals = 1;
             form.m_targets.Add(std::move(question));
+            auto response = std::make_unique<CQNResponse>();
+            response->m_textPos = static_cast<std::int32_t>(text.find(before) + std::string_view(before).size());
+            form.m_targets.Add(std::move(response));
+        }
+        auto floor = std::make_unique<CQNQuestion>();
+        floor->m_type = QTYPE_SINGLE_CHOICE;
+        floor->m_delimiter = DELIM_PAREN;
+        form.m_targets.Add(std::move(floor));
+        for (const char* before : {"Floor: ( ", "ground ( "}) {
             auto response = std::make_unique<CQNResponse>();
             response->m_textPos = static_cast<std::int32_t>(text.find(before) + std::string_view(before).size());
             form.m_targets.Add(std::move(response));
@@ -986,34 +1020,127 @@ TEST_F(ProcessingTest, AnAutomaticReplyIsStoredAndNotVerified)
     EXPECT_EQ(Text(ann, "Q1"), "Ann");
 }
 
+TEST_F(AmountsTest, NumbersAreReadAsPeopleTypeThemUnderEveryLocale)
+{
+    // The same typed number in a reply and in a web answer: the hours (a float), the budget (an amount) and, in
+    // the web answer, the floor (a whole number, the number's whole part).
+    const struct
+    {
+        const char* typed;
+        std::optional<double> read;
+    } decimalComma[] =
+        {
+            {"1.234,50", 1234.5}, {"1,234.50", 1234.5}, {"1.000,50", 1000.5},    {"12,5", 12.5},
+            {"1.000", 1000.0},    {"2.5", 2.5},         {"1.000.000", 1000000},  {"1,000", 1.0},
+            {"-0,125", -0.125},   {"1.5.", 1.5},        {"1e400", std::nullopt},
+        },
+      decimalPoint[] = {
+          {"1,234.50", 1234.5},    {"1.234,50", 1234.5}, {"7,5", 7.5},     {"1,000", 1000.0},       {"$1,000", 1000.0},
+          {"1,000,000", 1000000},  {"1.000", 1.0},       {"0.125", 0.125}, {"12.5, I think", 12.5}, {"1,000.", 1000.0},
+          {"1e400", std::nullopt},
+      };
+    const struct
+    {
+        const char* locale;
+        const char* address;
+        std::span<const std::remove_extent_t<decltype(decimalPoint)>> cases;
+    } locales[] = {
+        {"de_DE", "ann@example.org", decimalComma},
+        {"en_US", "bob@example.org", decimalPoint},
+    };
+    for (const auto& l : locales) {
+        const CUserLocale locale(f.home / "locales", l.locale);
+        const long id = Import(l.address);
+        const std::string request = BodyTo(l.address);
+        for (const auto& c : l.cases) {
+            const std::string why = std::string(l.locale) + " " + c.typed;
+            std::string reply = Replaced(request, "week: (  )", std::string("week: ( ") + c.typed + " )");
+            reply = Replaced(reply, "Budget: (  )", std::string("Budget: ( ") + c.typed + " )");
+            Receive(Quote(reply), "Re: Staff survey", l.address);
+            const bool inRange = c.read.has_value();
+            const std::string e400 = "1e400";
+            // In a reply the digits are joined, so "1e400" is 1400.
+            const double replied = c.typed == e400 ? 1400.0 : c.read.value_or(0);
+            EXPECT_EQ(Value(id, "Q1"), CVariant(replied)) << why << " in a reply";
+            EXPECT_EQ(Value(id, "Q2"), CVariant(CCurrency{static_cast<std::int64_t>(std::llround(replied * 10000))}))
+                << why << " in a reply";
+
+            const std::string posted =
+                Bytes("Q1\0") + c.typed + Bytes("\0Q2\0") + c.typed + Bytes("\0Q3\0") + c.typed + '\0';
+            Receive(WebAnswer(static_cast<std::int32_t>(id), KEYDATA_HEXPAIRS, Hex(posted)), "Web answer",
+                    "relay@example.org");
+            if (inRange) {
+                EXPECT_EQ(Value(id, "Q1"), CVariant(*c.read)) << why << " in a web answer";
+                EXPECT_EQ(Value(id, "Q2"),
+                          CVariant(CCurrency{static_cast<std::int64_t>(std::llround(*c.read * 10000))}))
+                    << why << " in a web answer";
+                EXPECT_EQ(Long(id, "Q3"), static_cast<long>(std::trunc(*c.read))) << why << " in a web answer";
+            } else {
+                for (const char* column : {"Q1", "Q2"})
+                    EXPECT_TRUE(Value(id, column).IsNull()) << why << " in a web answer, " << column;
+            }
+            EXPECT_EQ(Long(id, "e_DataGood"), -1) << why;
+        }
+    }
+    // An amount beyond what the column holds is no answer either, typed in a reply or posted.
+    const CUserLocale plain;
+    const long id = Import("cy@example.org");
+    Receive(Quote(Replaced(BodyTo("cy@example.org"), "Budget: (  )", "Budget: ( 1000000000000000 )")),
+            "Re: Staff survey", "cy@example.org");
+    EXPECT_TRUE(Value(id, "Q2").IsNull());
+    Receive(WebAnswer(static_cast<std::int32_t>(id), KEYDATA_HEXPAIRS, Hex(Bytes("Q2\0") + "1e300" + '\0')),
+            "Web answer", "relay@example.org");
+    EXPECT_TRUE(Value(id, "Q2").IsNull());
+    // So is a whole number beyond its column; one at its limit is stored.
+    for (const auto& [posted, stored] : {std::pair{"3000000000", std::optional<long>()},
+                                         std::pair{"-2,147,483,648", std::optional<long>(-2147483648L)}}) {
+        Receive(WebAnswer(static_cast<std::int32_t>(id), KEYDATA_HEXPAIRS, Hex(Bytes("Q3\0") + posted + '\0')),
+                "Web answer", "relay@example.org");
+        if (stored)
+            EXPECT_EQ(Long(id, "Q3"), *stored) << posted;
+        else
+            EXPECT_TRUE(Value(id, "Q3").IsNull()) << posted;
+    }
+    EXPECT_TRUE(f.boxes.m_boxes.empty()) << f.boxes.m_boxes.front().text;
+}
+
 TEST_F(AmountsTest, AConfirmedVerificationKeepsEveryNumberAsItWas)
 {
     doc().m_prefs.m_verification.m_bActive = true;
+    // Three decimals are where a '.' and ',' could read as grouping thousands.
     const struct
     {
         const char* address;
-        bool decimalComma;
+        const char* locale;
+        const char* hoursTyped;
+        double hours;
+        const char* hoursShown;
         const char* budget;
+        std::int64_t budgetTicks;
     } cases[] = {
-        {"ann@example.org", false, "-12.5"},
-        {"bob@example.org", true, "-12,5"},
+        {"ann@example.org", nullptr, "12.25", 12.25, "12.25", "-12.5", -125000},
+        {"bob@example.org", "de_DE", "12.25", 12.25, "12.25", "-12,5", -125000},
+        {"cy@example.org", "de_DE", "1,125", 1.125, "1.1250", "1,125", 11250},
+        {"dora@example.org", "en_US", "1.125", 1.125, "1.125", "-1.125", -11250},
+        {"ed@example.org", nullptr, "0.125", 0.125, "0.125", "1234.567", 12345670},
     };
     for (const auto& c : cases) {
         std::optional<CUserLocale> locale;
-        if (c.decimalComma)
-            locale.emplace(f.home.Path());
+        if (c.locale)
+            locale.emplace(f.home / "locales", c.locale);
         else
             locale.emplace();
         const long id = Import(c.address);
-        std::string reply = Replaced(BodyTo(c.address), "week: (  )", "week: ( 12.25 )");
+        std::string reply = Replaced(BodyTo(c.address), "week: (  )", std::string("week: ( ") + c.hoursTyped + " )");
         reply = Replaced(reply, "Budget: (  )", std::string("Budget: ( ") + c.budget + " )");
         Receive(Quote(reply), "Re: Staff survey", c.address);
         // Confirmed twice, unchanged: the numbers are shown as they are stored and read back the same.
         for (int round = 1; round <= 2; ++round) {
-            EXPECT_EQ(Value(id, "Q1"), CVariant(12.25)) << c.address << " round " << round;
-            EXPECT_EQ(Value(id, "Q2"), CVariant(CCurrency{-125000})) << c.address << " round " << round;
+            EXPECT_EQ(Value(id, "Q1"), CVariant(c.hours)) << c.address << " round " << round;
+            EXPECT_EQ(Value(id, "Q2"), CVariant(CCurrency{c.budgetTicks})) << c.address << " round " << round;
             const std::string verification = BodyTo(c.address);
-            EXPECT_NE(verification.find("Hours a week: ( 12.25 )"), std::string::npos) << verification;
+            EXPECT_NE(verification.find(std::string("Hours a week: ( ") + c.hoursShown + " )"), std::string::npos)
+                << verification;
             EXPECT_NE(verification.find(std::string("Budget: ( ") + c.budget + " )"), std::string::npos)
                 << verification;
             Receive(Quote(verification), "Re: Staff survey", c.address);
@@ -1027,12 +1154,13 @@ TEST_F(AmountsTest, AConfirmedVerificationKeepsEveryNumberAsItWas)
         const std::optional<std::string> page = doc().CreateWebForm("", &records);
         records.Close();
         ASSERT_TRUE(page);
+        EXPECT_EQ(InputValue(*page, "Q1"), c.hoursShown);
         EXPECT_EQ(InputValue(*page, "Q2"), c.budget);
         const std::string posted = Bytes("Q1\0") + InputValue(*page, "Q1") + Bytes("\0Q2\0") + InputValue(*page, "Q2");
         Receive(WebAnswer(static_cast<std::int32_t>(id), KEYDATA_HEXPAIRS, Hex(posted)), "Web answer",
                 "relay@example.org");
-        EXPECT_EQ(Value(id, "Q1"), CVariant(12.25)) << c.address;
-        EXPECT_EQ(Value(id, "Q2"), CVariant(CCurrency{-125000})) << c.address;
+        EXPECT_EQ(Value(id, "Q1"), CVariant(c.hours)) << c.address;
+        EXPECT_EQ(Value(id, "Q2"), CVariant(CCurrency{c.budgetTicks})) << c.address;
     }
     EXPECT_TRUE(f.boxes.m_boxes.empty()) << f.boxes.m_boxes.front().text;
 }

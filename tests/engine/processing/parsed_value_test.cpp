@@ -1,4 +1,5 @@
 #include "engine/processing/parsed_value.h"
+#include "tests/support/user_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -55,19 +56,24 @@ TEST(ParsedValue, FloatAndCurrency)
         const char* text;
         double expected;
     };
+    // Digits and marks are joined across the whole answer; how the marks read is typed_number.h's rule.
     const Case cases[] = {
-        {"about 3.5 kg", 3.5}, {"1.2.3", 1.2},    {"2 x 3.5", 23.5},  {"none", 0.0}, {"-5", -5.0},
-        {"-$12.50", -12.5},    {" -0.25", -0.25}, {"$1,250", 1250.0}, {"5-3", 53.0}, {"- 5", 5.0},
-        {"minus -", 0.0},      {"-.5", -0.5},     {"...", 0.0},       {"007", 7.0},
+        {"about 3.5 kg", 3.5}, {"1.2.3", 123.0},     {"2 x 3.5", 23.5},  {"none", 0.0}, {"-5", -5.0},
+        {"-$12.50", -12.5},    {" -0.25", -0.25},    {"$1,250", 1250.0}, {"5-3", 53.0}, {"- 5", 5.0},
+        {"minus -", 0.0},      {"-.5", -0.5},        {"...", 0.0},       {"007", 7.0},  {"3.5, I think.", 3.5},
+        {"12,5", 12.5},        {"1,234.50", 1234.5},
     };
+    const CUserLocale plain;
     for (const Case& c : cases) {
         EXPECT_EQ(Written(QTYPE_FLOAT, c.text), CVariant(c.expected)) << c.text;
         EXPECT_EQ(Written(QTYPE_CURRENCY, c.text), CVariant(c.expected)) << c.text;
     }
-    // Beyond what the columns hold.
+    // Beyond what the columns hold no value is written; below what a double tells from 0 it is 0.
     const std::string huge(400, '9');
-    EXPECT_EQ(Written(QTYPE_FLOAT, huge), CVariant(std::numeric_limits<double>::max()));
-    EXPECT_EQ(Written(QTYPE_CURRENCY, "-" + huge), CVariant(-922337203685477.0));
+    EXPECT_EQ(Convert(QTYPE_FLOAT, huge).outcome, CParsedValue::SKIP);
+    EXPECT_EQ(Convert(QTYPE_CURRENCY, "-" + huge).outcome, CParsedValue::SKIP);
+    EXPECT_EQ(Convert(QTYPE_CURRENCY, "1000000000000000").outcome, CParsedValue::SKIP);
+    EXPECT_EQ(Written(QTYPE_CURRENCY, "922337203685477"), CVariant(922337203685477.0));
     EXPECT_EQ(Written(QTYPE_FLOAT, "0." + std::string(400, '0') + "1"), CVariant(0.0));
 }
 

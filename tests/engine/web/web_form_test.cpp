@@ -107,8 +107,8 @@ TEST_F(WebFormTest, TheBuiltInPageIsBlankWithoutARecord)
                          "Young<br><input type=radio name=\"Q2\"  value=\"2\">\r\n"
                          "Old<br>Town<br><input type=text size=30 maxlength=30 name=\"Q3\" value=\"\">\r\n"
                          "Town<br>Notes<br><textarea name=\"Q4\" rows=4 cols=60></textarea>\r\n"
-                         "Notes<br>Again<br><select name=\"Q5\" size=\"1\"><option value=\"-1\" >Yes</option>"
-                         "<option value=\"0\" >No</option></select>\r\n"
+                         "Notes<br>Again<br><select name=\"Q5\" size=\"1\"><option value=\"\" selected></option>"
+                         "<option value=\"-1\" >Yes</option><option value=\"0\" >No</option></select>\r\n"
                          "Yes<br>Hours<br><INPUT TYPE=TEXT NAME=\"Q6\" MAXLENGTH=15 SIZE=5 value=\"\">\r\n"
                          "\r\nHours<br>\r\n" +
                          PAGE_TAIL);
@@ -128,8 +128,8 @@ TEST_F(WebFormTest, TheBuiltInPageShowsTheStoredAnswersEscaped)
                          "value=\"Leeds &amp; &lt;York&gt;\">\r\n"
                          "Town<br>Notes<br><textarea name=\"Q4\" rows=4 "
                          "cols=60>a&lt;/textarea&gt;&lt;b&gt;&quot;hi&quot;</textarea>\r\n"
-                         "Notes<br>Again<br><select name=\"Q5\" size=\"1\"><option value=\"-1\" >Yes</option>"
-                         "<option value=\"0\" selected>No</option></select>\r\n"
+                         "Notes<br>Again<br><select name=\"Q5\" size=\"1\"><option value=\"\" ></option>"
+                         "<option value=\"-1\" >Yes</option><option value=\"0\" selected>No</option></select>\r\n"
                          "Yes<br>Hours<br><INPUT TYPE=TEXT NAME=\"Q6\" MAXLENGTH=15 SIZE=5 value=\"7\">\r\n"
                          "\r\nHours<br>\r\n" +
                          PAGE_TAIL);
@@ -242,6 +242,52 @@ TEST_F(WebFormTest, ReadsTheAttributesOfATagAsABrowserDoes)
     EXPECT_NE(page->find("<textarea title=\"rows > 3\" name=\"Q4\" rows=3>a&lt;/textarea&gt;"), std::string::npos)
         << *page;
     EXPECT_NE(page->find("<input alt=\"a > b, type=checkbox checked\" type=\"text\" name=\"Q6\" value=\"7\">"),
+              std::string::npos)
+        << *page;
+}
+
+TEST_F(WebFormTest, FindsTheFieldsOfATemplateAsABrowserDoes)
+{
+    // The Float answer Q6 holds 7; each way of writing its input is filled with it.
+    const struct
+    {
+        const char* written;
+        const char* filled;
+    } cases[] = {
+        {"<input type=\"text\" name = \"Q6\" value = \"\">", "<input type=\"text\" name = \"Q6\" value = \"7\">"},
+        {"<input name = \"Q6\" value = \"\">", "<input name = \"Q6\" value = \"7\">"},
+        {"<INPUT NAME=Q6 VALUE=0>", "<INPUT NAME=Q6 VALUE=\"7\">"},
+        {"<input\tname=\"Q6\"\nvalue=''>", "<input\tname=\"Q6\"\nvalue='7'>"},
+        {"<input size=5 name=Q6 value = -12.5 >", "<input size=5 name=Q6 value=\"7\" >"},
+        {"<input name=\"Q6\" value>", "<input name=\"Q6\" value=\"7\">"},
+    };
+    for (const auto& c : cases) {
+        std::string text = TEMPLATE;
+        const std::string original = "<input type=\"text\" name=\"Q6\" value=0>";
+        text.replace(text.find(original), original.size(), c.written);
+        const std::optional<std::string> page = PageWithYesInQ5(text);
+        ASSERT_TRUE(page) << c.written << ": " << (f.boxes.m_boxes.empty() ? "" : f.boxes.m_boxes.back().text);
+        EXPECT_NE(page->find(std::string(c.filled) + "\n"), std::string::npos) << c.written << "\n" << *page;
+    }
+}
+
+TEST_F(WebFormTest, AnUnansweredSelectMarksItsChoiceOfNoAnswer)
+{
+    std::string text = TEMPLATE;
+    const std::string select = "<select name=\"Q5\"><option value=\"-1\">Yes<option value=\"0\">No</select>";
+    text.replace(text.find(select), select.size(),
+                 "<select name=\"Q5\"><option value=\"-1\">Yes<option value=\"0\">No<option value=\"\">Not "
+                 "said</select>");
+    WriteTemplate(text);
+    CQNDataSet records;
+    AddAnsweredRow(records);
+    records.Edit();
+    records.SetFieldValue("Q5", CVariant::MakeNull());
+    records.Update();
+    const std::optional<std::string> page = doc().CreateWebForm("", &records);
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->find("<select name=\"Q5\"><option value=\"-1\">Yes<option value=\"0\">No<option value=\"\" "
+                         "selected>Not said</select>"),
               std::string::npos)
         << *page;
 }

@@ -258,7 +258,7 @@ TEST_F(PreviewPane, ShowsTheWebFormAndRemovesItsFileWithTheView)
     EXPECT_TRUE(shown.contains("QUORIN Web Response Form"));
     EXPECT_TRUE(shown.contains("[ ]")) << "a check box" << shown.toStdString();
     EXPECT_TRUE(shown.contains("( )")) << "a choice";
-    EXPECT_TRUE(shown.contains("[Yes v]")) << "the Yes/No list";
+    EXPECT_TRUE(shown.contains("[ v]")) << "the Yes/No list, with no answer chosen";
     EXPECT_TRUE(shown.contains("[ Submit ]"));
     EXPECT_FALSE(shown.contains("QNCMD")) << "hidden fields stay hidden";
 
