@@ -8,13 +8,16 @@
 #include "foundation/serialization.h"
 #include "foundation/variant_text.h"
 #include "mail/mail_message.h"
+#include "platform/core/ascii_case.h"
 #include "platform/core/compound_file.h"
 #include "platform/core/format.h"
+#include "platform/database/dao_recordset.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -43,6 +46,27 @@ std::string KeptFixedColumn(const CQNQuestion& question)
         const DataFieldDef* fixed = FindFixedDataField(name);
         if (fixed && (IsBookkeepingColumn(name) || EqualNoCase(fixed->field.m_name, "e_Addr")))
             return fixed->field.m_name;
+    }
+    return {};
+}
+
+// Why two questions would write into one column of Data, or nothing when each has columns of its own. Names
+// are compared as the database resolves them, so " Q2" and "q2" are the column Q2.
+std::string SharedColumnError(const CFormInfo& form)
+{
+    std::map<std::string, long> owners;
+    CQNQuestion* question = nullptr;
+    while (NextQuestion(question, form.FirstTarget())) {
+        const long number = question->m_number + 1;
+        for (const CQNTarget* target = question->m_next; target && target->GetType() == TARGET_RESPONSE;
+             target = target->m_next) {
+            const std::string name = target->GetName();
+            const auto [owner, added] = owners.emplace(LowerAscii(ResolvedFieldName(name)), number);
+            if (!added && owner->second != number)
+                return Sprintf("Questions %ld and %ld would both keep their answers in the column '%s': give one "
+                               "of them another column name, the document will not be locked.",
+                               owner->second, number, std::string(ResolvedFieldName(name)));
+        }
     }
     return {};
 }
@@ -422,6 +446,10 @@ bool CQuorinDoc::CheckColumnNames()
             m_qnDoc.ReportError(error);
             return false;
         }
+    }
+    if (const std::string error = SharedColumnError(m_qnDoc.m_formInfo); !error.empty()) {
+        m_qnDoc.ReportError(error);
+        return false;
     }
     return true;
 }

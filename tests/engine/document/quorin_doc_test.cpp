@@ -220,6 +220,48 @@ TEST(FormDocument, RefusesToLockWithACustomNameThatCannotNameAColumn)
     EXPECT_TRUE(f.document->m_qnDoc.m_bLocked);
 }
 
+TEST(FormDocument, RefusesToLockTwoQuestionsThatWouldShareAColumn)
+{
+    // Question 4's custom name against the columns of questions 1 to 3: Q1, Q2 and Q3_1, Q3_2.
+    const struct
+    {
+        std::string name;
+        const char* message;
+    } cases[] = {
+        {"Q2", "Questions 2 and 4 would both keep their answers in the column 'Q2'"},
+        {"q2", "Questions 2 and 4 would both keep their answers in the column 'q2'"},
+        {" Q2", "Questions 2 and 4 would both keep their answers in the column 'Q2'"},
+        {"Q1 ", "Questions 1 and 4 would both keep their answers in the column 'Q1'"},
+        {"Q3_2", "Questions 3 and 4 would both keep their answers in the column 'Q3_2'"},
+        {"q3_1", "Questions 3 and 4 would both keep their answers in the column 'q3_1'"},
+        {"Q4", nullptr},
+        {"Q3", nullptr},
+        {"Q2_1", nullptr},
+    };
+    for (const auto& c : cases) {
+        CDocumentFixture f;
+        CFormInfo& form = f.document->m_qnDoc.m_formInfo;
+        AddQuestion(form, QTYPE_TEXT, "Name", {"Name"});
+        AddQuestion(form, QTYPE_YESNO, "Ok?", {"Yes"});
+        AddQuestion(form, QTYPE_MULTIPLE_CHOICE, "Teams", {"Sales", "Support"});
+        AddQuestion(form, QTYPE_TEXT, "Town", {"Town"}, c.name);
+        f.SaveAs("Staff.qnf");
+        f.boxes.m_boxes.clear();
+        f.document->OnLock();
+        if (!c.message) {
+            EXPECT_TRUE(f.document->m_qnDoc.m_bLocked) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(f.document->m_qnDoc.m_bLocked) << c.name;
+        EXPECT_FALSE(FileExists(f.home / "staff.mdb")) << c.name;
+        ASSERT_EQ(f.boxes.m_boxes.size(), 1u) << c.name;
+        EXPECT_EQ(f.boxes.m_boxes[0].text, std::string("STAFF\n") + c.message +
+                                               ": give one of them another column name, the document will not be "
+                                               "locked.")
+            << c.name;
+    }
+}
+
 TEST(FormDocument, RefusesToLockAFormWhoseNameItsReplyKeysCannotCarry)
 {
     // Keys of "STAFF.2026" would read back as keys of the form STAFF, record 2026.
