@@ -6,7 +6,6 @@
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "mail/mail_service.h"
-#include "platform/core/codepage.h"
 #include "platform/core/format.h"
 
 #include <algorithm>
@@ -22,7 +21,8 @@ constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::string_view UTF16LE_BYTE_ORDER_MARK = "\xFF\xFE";
 constexpr std::string_view UTF16BE_BYTE_ORDER_MARK = "\xFE\xFF";
 
-// Text saved as UTF-16 ("Unicode" in some editors), as the program's own code page.
+// Text saved as UTF-16 ("Unicode" in some editors) as UTF-8. Not as the program's code page: a letter that it
+// lacks would become '?', and "??@example.cn" would pass for an address of plain letters.
 std::string FromUtf16(std::string_view text, bool bigEndian)
 {
     std::u16string units;
@@ -34,9 +34,8 @@ std::string FromUtf16(std::string_view text, bool bigEndian)
     std::string utf8;
     for (std::size_t i = 0; i < units.size(); ++i) {
         char32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
             c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        }
         if (c < 0x80) {
             utf8 += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -53,7 +52,7 @@ std::string FromUtf16(std::string_view text, bool bigEndian)
             utf8 += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return Utf8ToCp1252(utf8);
+    return utf8;
 }
 
 // The lines of the file, however long; a byte-order mark at its start is no part of the first line.

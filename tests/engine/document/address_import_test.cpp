@@ -1,4 +1,5 @@
 #include "foundation/file_utils.h"
+#include "platform/core/format.h"
 #include "tests/engine/document/document_fixture.h"
 
 #include "tests/support/user_locale.h"
@@ -78,15 +79,57 @@ TEST_F(AddressImportTest, TakesTheFirstWordOfEachLineOnce)
     EXPECT_EQ(Recipients(), expected);
 }
 
-TEST_F(AddressImportTest, CountsAnAddressWithLettersBeyondAsciiAsIgnored)
+namespace {
+
+// The text's UTF-16 code units as bytes after a byte-order mark, as editors save "Unicode" text.
+std::string Utf16File(std::u16string_view text, bool bigEndian)
 {
-    // In UTF-8 and in Windows-1252, inside the address and at the start of its line.
-    Import("jos\xC3\xA9@example.org\n\xC3\xA9t\xC3\xA9@example.org\nann@example.org\njos\xE9@example.org words\n");
-    ASSERT_EQ(f.boxes.m_boxes.size(), 1u);
-    EXPECT_EQ(f.boxes.m_boxes[0].text, "1 addresses imported, 0 duplicates (not imported), 3 ignored.  All records are "
-                                       "dated 03/04/26 15:16:17");
-    const std::vector<Recipient> expected = {{"ann@example.org", ACTION_INITIAL, IMPORT_TIME}};
-    EXPECT_EQ(Recipients(), expected);
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(AddressImportTest, CountsAnAddressWithLettersBeyondAsciiAsIgnoredInEveryEncoding)
+{
+    // Chinese and an emoji (beyond the 16-bit units), accented letters inside the address and at the start of its
+    // line: none has a place in the code page that addresses are kept in, none may come in as "?".
+    const std::u16string wide = u"\u5F20\u4F1F@example.cn\r\n\U0001F600@example.org\r\njos\u00E9@example.org words\r\n"
+                                u"\u00E9t\u00E9@example.org\r\n";
+    const struct
+    {
+        const char* why;
+        std::string text;
+        long ignored;
+    } cases[] = {
+        {"UTF-8", "jos\xC3\xA9@example.org\n\xC3\xA9t\xC3\xA9@example.org\nann@example.org\n", 2},
+        {"Windows-1252", "jos\xE9@example.org words\nbob@example.org\n\xE9t\xE9@example.org\n", 2},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF\xE5\xBC\xA0\xE4\xBC\x9F@example.cn\ncy@example.org\n", 1},
+        {"UTF-16, little-endian", Utf16File(wide + u"dora@example.org\r\n", false), 4},
+        {"UTF-16, big-endian", Utf16File(u"ed@example.org\r\n" + wide, true), 4},
+    };
+    std::size_t imported = 0;
+    for (const auto& c : cases) {
+        f.boxes.m_boxes.clear();
+        Import(c.text);
+        ASSERT_EQ(f.boxes.m_boxes.size(), 1u) << c.why;
+        EXPECT_EQ(f.boxes.m_boxes[0].text, Sprintf("1 addresses imported, 0 duplicates (not imported), %ld ignored.  "
+                                                   "All records are dated 03/04/26 15:16:17",
+                                                   c.ignored))
+            << c.why;
+        EXPECT_EQ(Recipients().size(), ++imported) << c.why;
+    }
+    std::vector<std::string> addresses;
+    for (const Recipient& r : Recipients())
+        addresses.push_back(r.address);
+    EXPECT_EQ(addresses, (std::vector<std::string>{"ann@example.org", "bob@example.org", "cy@example.org",
+                                                   "dora@example.org", "ed@example.org"}));
 }
 
 TEST_F(AddressImportTest, AsksBeforeLeavingOutAddressesThatAreTooLong)
