@@ -68,6 +68,32 @@ std::string ExtractEmailAddress(std::string_view displayText)
     return HasDotAfterAt(candidate) ? std::string(candidate) : std::string();
 }
 
+std::string WithoutAddressComments(std::string_view text)
+{
+    std::string kept;
+    kept.reserve(text.size());
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && (quoted || depth > 0) && i + 1 < text.size()) {
+            if (depth == 0)
+                kept.append(text.substr(i, 2));
+            ++i;
+        } else if (depth > 0) {
+            depth += c == '(' ? 1 : (c == ')' ? -1 : 0);
+        } else if (c == '"') {
+            quoted = !quoted;
+            kept += c;
+        } else if (c == '(' && !quoted) {
+            depth = 1;
+        } else {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
 namespace {
 
 // The address that a sender or recipient text holds; an address of a host without a domain ("survey@localhost")

@@ -1,5 +1,6 @@
 #include "mail/local_mail_face.h"
 
+#include "foundation/email_address.h"
 #include "foundation/errors.h"
 #include "foundation/file_utils.h"
 #include "mail/mail_service.h"
@@ -83,6 +84,14 @@ void AddReceivedAttachments(CMailMessage& message, const std::vector<ReceivedAtt
         }
         message.AddAttachmentFile(path, attachment.name, -1);
     }
+}
+
+std::string SenderAddress(const DecodedMail& mail)
+{
+    const std::size_t at = mail.fromAddress.find('@');
+    if (at != std::string::npos && at > 0 && at + 1 < mail.fromAddress.size())
+        return mail.fromAddress;
+    return ExtractEmailAddress(WithoutAddressComments(mail.fromText));
 }
 
 OutgoingMail MakeOutgoing(const CMailMessage& message, const std::string& fromAddress, const std::string& toAddress,

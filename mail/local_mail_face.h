@@ -29,6 +29,11 @@ OpenedMailbox OpenInbox(const LocalProfile& profile, bool downloadNewMail, int r
 // cannot be written (a full temporary folder): the answers may be in it.
 void AddReceivedAttachments(CMailMessage& message, const std::vector<ReceivedAttachment>& attachments);
 
+// The sender's address of a received mail, taken the same way on every mail system: the address of a From
+// field that reads as a mailbox, else the address that its text holds once its comments are dropped ("Big Bug
+// bb@bug.com"); empty when it holds none.
+std::string SenderAddress(const DecodedMail& mail);
+
 OutgoingMail MakeOutgoing(const CMailMessage& message, const std::string& fromAddress, const std::string& toAddress,
                           const std::string& toName);
 

@@ -62,7 +62,8 @@ bool CMailService_CDO::ReceiveMessage(CMailMessage& message, bool withAttachment
         const DecodedMail& mail = read.mail;
         message.m_subject = mail.subject;
         message.m_body = mail.body;
-        message.m_sender = mail.fromAddress.empty() ? "" : std::string(ADDRESS_TYPE) + ":" + mail.fromAddress;
+        const std::string sender = SenderAddress(mail);
+        message.m_sender = sender.empty() ? "" : std::string(ADDRESS_TYPE) + ":" + sender;
         message.m_displayName = mail.fromName;
         message.m_receiptRequested = mail.receiptRequested ? 1 : 0;
         message.m_autoSubmitted = mail.autoSubmitted;

@@ -98,7 +98,7 @@ bool CMailService_CDONTS::ReceiveMessage(CMailMessage& message, bool withAttachm
         message.m_body = read.mail.body;
         message.m_autoSubmitted = read.mail.autoSubmitted;
         message.m_recipient = m_settings.m_address;
-        message.m_sender = read.mail.fromAddress;
+        message.m_sender = SenderAddress(read.mail);
         message.m_messageId = ReceivedStamp(read.received) + message.m_sender;
         if (withAttachments)
             AddReceivedAttachments(message, read.mail.attachments);

@@ -62,7 +62,7 @@ bool CMailService_MAPICtrl::ReceiveMessage(CMailMessage& message, bool withAttac
         message.m_body = mail.body;
         message.m_displayName = mail.fromName;
         message.m_subject = mail.subject;
-        message.m_sender = mail.fromAddress;
+        message.m_sender = SenderAddress(mail);
         message.m_messageType = "IPM.Note";
         message.m_receiptRequested = mail.receiptRequested ? 1 : 0;
         message.m_autoSubmitted = mail.autoSubmitted;

@@ -138,7 +138,7 @@ bool CMailService_MAPI32::ReceiveMessage(CMailMessage& message, bool withAttachm
 
     const DecodedMail& mail = read.mail;
     message.m_body = mail.body;
-    message.m_sender = mail.fromAddress;
+    message.m_sender = SenderAddress(mail);
     message.m_displayName = mail.fromName;
     if (message.m_sender.empty() && message.m_displayName.find('@') != std::string::npos)
         message.m_sender = ExtractEmailAddress(message.m_displayName);

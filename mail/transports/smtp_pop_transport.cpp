@@ -282,7 +282,7 @@ bool CMailService_SMTPPOP::ReceiveMessage(CMailMessage& message, bool withAttach
     CheckResult(code, "downloading message", POP_MESSAGE_RESULTS);
 
     DecodedMail mail = DecodeMime(bytes, withAttachments);
-    message.m_sender = ExtractEmailAddress(mail.fromText);
+    message.m_sender = SenderAddress(mail);
     message.m_body = mail.body;
     // Of the attachments only forwarded and attached messages are read: their text can be the reply.
     std::erase_if(mail.attachments, [](const ReceivedAttachment& attachment) { return !attachment.message; });

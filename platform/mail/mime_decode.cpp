@@ -205,6 +205,14 @@ void CollectAttachments(GMimeObject* object, GMimePart* body, DecodedMail& mail)
     if (!IsAttachment(object) && BodyRank(object))
         return; // an alternative rendering of the body
     GMimePart* part = GMIME_PART(object);
+    if (g_mime_content_type_is_type(g_mime_object_get_content_type(object), "message", "rfc822")) {
+        // Mail programs also send a forwarded message base64 or quoted-printable encoded, which the parser leaves
+        // a plain part: once decoded, it is read as the message it holds.
+        mail.attachments.push_back(
+            {SafeFileName(g_mime_part_get_filename(part), static_cast<int>(mail.attachments.size())),
+             DecodeMime(PartContent(part), false).body, true});
+        return;
+    }
     mail.attachments.push_back(
         {SafeFileName(g_mime_part_get_filename(part), static_cast<int>(mail.attachments.size())), PartContent(part)});
 }

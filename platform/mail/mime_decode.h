@@ -22,8 +22,9 @@ struct ReceivedAttachment
 
 struct DecodedMail
 {
-    // The From header as it reads: the SMTP/POP transport takes its sender from it.
+    // The From header as it reads, for a sender that the mailbox below misses ("Big Bug bb@bug.com").
     std::string fromText;
+    // The address of the first mailbox of From, as the parser reads it; empty when From reads as none.
     std::string fromAddress;
     std::string fromName;
     std::string subject;

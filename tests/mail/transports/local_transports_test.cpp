@@ -486,3 +486,99 @@ TEST_F(LocalTransports, FetchesNewMailWhenAskedAndFailsWithItsCommand)
 }
 
 } // namespace
+
+namespace {
+
+constexpr const char* EVERY_MAIL_SYSTEM[] = {"Simple Mapi32", "Simple Mapi Control", "NT4.0 SMTP/CDONTS",
+                                             "Active Messaging", "SMTP/POP"};
+
+struct ReadMessage
+{
+    std::string sender;
+    // The body, then the text of each attachment.
+    std::string text;
+};
+
+// The first message of the mailbox as the named mail system reads it, over POP from the server for "SMTP/POP"
+// and from the Maildir inbox of the profile otherwise; the message stays where it is.
+ReadMessage ReadFirst(const std::string& system, const CMailSettings& local, const CPopServer& pop)
+{
+    CMailSettings settings = local;
+    settings.m_mailSystem = system;
+    settings.m_popServer = pop.Address();
+    settings.m_popAccount = "ann";
+    settings.m_popPassword = "secret";
+    auto service = CreateMailServiceByName(system);
+    service->LogOn(nullptr, settings, false, false, 3);
+    CMailMessage message;
+    EXPECT_TRUE(service->ReceiveMessage(message, true)) << system;
+    ReadMessage read{message.m_sender, message.m_body};
+    for (int i = 0; CMailAttachment* attachment = message.GetAttachment(i); ++i)
+        read.text += "\n[attached] " + FileText(attachment->m_path);
+    service->ReleaseMessage(RELEASE_LEAVE);
+    service->LogOff();
+    return read;
+}
+
+// The address without the type prefix that a mail system puts before it, in lower case as Simple MAPI gives it.
+std::string BareSender(std::string sender)
+{
+    if (sender.starts_with("SMTP:"))
+        sender.erase(0, 5);
+    for (char& c : sender)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return sender;
+}
+
+} // namespace
+
+TEST_F(LocalTransports, EveryMailSystemTakesTheSameSenderAndForwardedText)
+{
+    CPopServer pop((m_home.Path() / "pop").string(), {});
+    const struct
+    {
+        const char* from;
+        const char* sender;
+    } cases[] = {
+        {"Big Bug bb@bug.com", "bb@bug.com"},
+        {"pete(his account)@silly.test(his host)", "pete@silly.test"},
+        {"jdoe@machine(comment).  example", "jdoe@machine.example"},
+        {"xxxxx@xxxxx", "xxxxx@xxxxx"},
+        {"Big Bug (was bb@old.com) bb@bug.com", "bb@bug.com"},
+        {"Bug, Big bb@bug.com", "bb@bug.com"},
+        {"\"Bug, Big\" <BB@Bug.com>", "bb@bug.com"},
+        {"Pete(A nice \\) chap) <pete(his account)@silly.test(his host)>", "pete@silly.test"},
+        {"undisclosed-recipients", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string mail = std::string("From: ") + c.from + "\r\nSubject: Re: Survey\r\n\r\nName: [Big]\r\n";
+        for (const char* sub : {"new", "cur"})
+            for (const auto& entry : fs::directory_iterator(m_inbox / sub))
+                fs::remove(entry.path());
+        std::ofstream(m_inbox / "new/1.M1P1.test", std::ios::binary) << mail;
+        pop.RemoveMessages();
+        pop.AddMessage(mail);
+        for (const char* system : EVERY_MAIL_SYSTEM)
+            EXPECT_EQ(BareSender(ReadFirst(system, m_settings, pop).sender), c.sender) << system << ": " << c.from;
+    }
+
+    // A forwarded message sent base64 encoded holds the reply as much as one sent as it is: here "From: Ann
+    // <ann@example.org>", "Subject: Re: Survey" and "Name: [Ann]".
+    const std::string forwarded = "From: Ann <ann@example.org>\r\nSubject: Fwd: Survey\r\nMIME-Version: 1.0\r\n"
+                                  "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
+                                  "--b\r\nContent-Type: text/plain\r\n\r\nMy answers are below.\r\n"
+                                  "--b\r\nContent-Type: message/rfc822\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                                  "RnJvbTogQW5uIDxhbm5AZXhhbXBsZS5vcmc+DQpTdWJqZWN0OiBSZTogU3VydmV5DQoNCk5hbWU6IFtB\r\n"
+                                  "bm5dDQo=\r\n--b--\r\n";
+    for (const char* sub : {"new", "cur"})
+        for (const auto& entry : fs::directory_iterator(m_inbox / sub))
+            fs::remove(entry.path());
+    std::ofstream(m_inbox / "new/2.M2P1.test", std::ios::binary) << forwarded;
+    pop.RemoveMessages();
+    pop.AddMessage(forwarded);
+    for (const char* system : EVERY_MAIL_SYSTEM) {
+        const ReadMessage message = ReadFirst(system, m_settings, pop);
+        EXPECT_EQ(message.text, "My answers are below.\n[attached] Name: [Ann]\r\n") << system;
+        EXPECT_EQ(BareSender(message.sender), "ann@example.org") << system;
+    }
+}
