@@ -24,21 +24,22 @@ int main(int argc, char** argv)
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     const CCommandLine commandLine = ParseCommandLine(arguments);
-    // While a program runs, a second start only hands its file over: two programs would send the same mail.
-    if (!commandLine.m_bAutomation) {
-        switch (CAutomationServer::HandOver(commandLine.m_file)) {
-        case CAutomationServer::NO_PROGRAM:
-            break;
-        case CAutomationServer::HANDED_OVER:
-            return 0;
-        case CAutomationServer::NOT_DELIVERED:
-            std::fprintf(stderr, "Quorin is running, but the file could not be handed to it: %s\n",
-                         commandLine.m_file.empty() ? "(none)" : commandLine.m_file.c_str());
-            return 1;
-        }
+    CQuorinApp app;
+    // While a program runs, a second start only hands its file over: two programs would send the same mail. The
+    // name is claimed before anything can show a box, so a start that is still asking the operator counts too.
+    switch (app.ClaimProgram(commandLine)) {
+    case CQuorinApp::THE_PROGRAM:
+        break;
+    case CQuorinApp::HANDED_OVER:
+        return 0;
+    case CQuorinApp::NOT_DELIVERED:
+        std::fprintf(stderr, "Quorin is running, but the file could not be handed to it: %s\n",
+                     commandLine.m_file.empty() ? "(none)" : commandLine.m_file.c_str());
+        return 1;
+    case CQuorinApp::NOT_SERVED:
+        return 1;
     }
 
-    CQuorinApp app;
     CFormDocuments documents(app);
     app.SetDocumentManager(&documents);
     InstallMonitor(app);

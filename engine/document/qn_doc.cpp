@@ -184,3 +184,35 @@ void CQNDoc::SetStatusText(const std::string& text)
     if (status)
         status->SetStatus(text, -1, KEEP_RANGE);
 }
+
+std::string CQNDoc::GetCycleLockPath() const
+{
+    const std::string database = GetCompanionPath(PATH_DATABASE);
+    return database.empty() ? std::string() : database + ".lock";
+}
+
+CQNDoc::CycleClaim CQNDoc::ClaimCycles()
+{
+    const std::string path = GetCycleLockPath();
+    // Without a file there is no database that another program could open.
+    if (path.empty())
+        return {true, {}};
+    // Saved under another name, the form has a database of its own, and with it a lock of its own.
+    if (m_cycleLock.IsHeld() && m_cycleLock.Path() == path)
+        return {true, {}};
+    const CFileLock::Attempt attempt = m_cycleLock.TryTake(path);
+    if (attempt.taken) {
+        m_cyclesToldHeldBy.reset();
+        return {true, {}};
+    }
+    const std::string notice =
+        attempt.error != 0
+            ? "This form's mail is not run: its lock '" + path + "' could not be made: " + attempt.holder + "."
+            : "This form's mail is run by another Quorin (" +
+                  (attempt.holder.empty() ? std::string("just starting") : attempt.holder) +
+                  "); this one leaves it alone while that one has the form open.";
+    if (m_cyclesToldHeldBy == notice)
+        return {false, {}};
+    m_cyclesToldHeldBy = notice;
+    return {false, notice};
+}

@@ -16,6 +16,7 @@
 #include "engine/web/html_template.h"
 #include "platform/core/archive.h"
 #include "platform/core/date_time.h"
+#include "platform/core/file_lock.h"
 #include "platform/database/dao_database.h"
 
 #include <cstdint>
@@ -182,6 +183,20 @@ public:
     // Closes the processing record set when it is open.
     void CloseQuery();
 
+    // Whether this program runs the form's processing cycles. The first program whose cycle takes the form holds
+    // a lock beside its database until it closes the form or ends, however it ends, so that two programs on one
+    // form never both read and send its mail. When it is not this one, the notice says why, once for each holder
+    // in a row of refusals; empty when that was said already.
+    struct CycleClaim
+    {
+        bool ours = false;
+        std::string notice;
+    };
+    CycleClaim ClaimCycles();
+    // The file beside the database that holds that lock; empty for a form without a path, which is always this
+    // program's.
+    std::string GetCycleLockPath() const;
+
     // Parses the stored message of the row in edit mode into its response columns, and sets its confidence,
     // action and error; the row's e_DataGood. Without mayVerify a good row is done, whatever the verification
     // settings.
@@ -213,4 +228,7 @@ private:
 
     // MergeNext holds the write lock for the booking of the message it composed.
     bool m_bHoldingSendLock = false;
+    CFileLock m_cycleLock;
+    // The holder named in the last refusal that was told.
+    std::optional<std::string> m_cyclesToldHeldBy;
 };

@@ -14,6 +14,18 @@ public:
 
     int Get() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
+    // Gives the descriptor up without closing it.
+    int Take()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void Reset(int fd)
+    {
+        Close();
+        m_fd = fd;
+    }
     void Close()
     {
         if (m_fd >= 0)

@@ -31,19 +31,37 @@ CAutomationServer::~CAutomationServer()
     bus.unregisterService(SERVICE);
 }
 
-bool CAutomationServer::Register()
+CAutomationServer::RegisterResult CAutomationServer::Register()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return false;
+        return NO_BUS;
     if (!bus.registerObject(PATH, this, QDBusConnection::ExportAdaptors))
-        return false;
+        return TAKEN;
+    // The bus gives the name to one program only: of two starts at the same moment, the other one hands over.
     if (!bus.registerService(SERVICE)) {
         bus.unregisterObject(PATH);
-        return false;
+        return TAKEN;
     }
     m_bRegistered = true;
-    return true;
+    return REGISTERED;
+}
+
+void CAutomationServer::SetReady()
+{
+    m_bReady = true;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(m_waiting);
+    for (const std::function<void()>& work : waiting)
+        work();
+}
+
+void CAutomationServer::WhenReady(std::function<void()> work)
+{
+    if (m_bReady)
+        work();
+    else
+        m_waiting.push_back(std::move(work));
 }
 
 CAutomationServer::HandOverResult CAutomationServer::HandOver(const std::string& path)
@@ -73,31 +91,35 @@ QDBusObjectPath CAutomationServer::Export(QObject* document)
 
 QDBusObjectPath CAutomationAdaptor::CreateDocument(const QDBusMessage& message)
 {
-    CDocumentManager* documents = m_server.App().GetDocumentManager();
-    QObject* document = documents ? documents->CreateAutomationDocument() : nullptr;
-    if (!document) {
-        message.setDelayedReply(true);
+    // A document made while the program starts would take settings that are not read yet: the client waits.
+    message.setDelayedReply(true);
+    m_server.WhenReady([&server = m_server, message] {
+        CDocumentManager* documents = server.App().GetDocumentManager();
+        QObject* document = documents ? documents->CreateAutomationDocument() : nullptr;
         QDBusConnection::sessionBus().send(
-            message.createErrorReply(QDBusError::Failed, "No form document could be created."));
-        return {};
-    }
-    return m_server.Export(document);
+            document ? message.createReply(QVariant::fromValue(server.Export(document)))
+                     : message.createErrorReply(QDBusError::Failed, "No form document could be created."));
+    });
+    return {};
 }
 
 void CDesktopApplicationAdaptor::Activate(const QVariantMap&)
 {
-    m_server.App().TakeUserControl();
+    m_server.WhenReady([&server = m_server] { server.App().TakeUserControl(); });
 }
 
 void CDesktopApplicationAdaptor::Open(const QStringList& uris, const QVariantMap&)
 {
-    // The files open after the answer, so that a box shown while opening one keeps no caller waiting.
-    QTimer::singleShot(0, &m_server, [&server = m_server, uris] {
-        server.App().TakeUserControl();
-        for (const QString& uri : uris) {
-            const QUrl url(uri);
-            const QString path = url.isLocalFile() ? url.toLocalFile() : uri;
-            server.App().OpenDocumentFile(QFile::encodeName(path).toStdString());
-        }
+    // The files open after the answer, so that a box shown while opening one keeps no caller waiting; while the
+    // program starts, after the start.
+    m_server.WhenReady([&server = m_server, uris] {
+        QTimer::singleShot(0, &server, [&server, uris] {
+            server.App().TakeUserControl();
+            for (const QString& uri : uris) {
+                const QUrl url(uri);
+                const QString path = url.isLocalFile() ? url.toLocalFile() : uri;
+                server.App().OpenDocumentFile(QFile::encodeName(path).toStdString());
+            }
+        });
     });
 }

@@ -5,6 +5,9 @@
 // - org.freedesktop.Application: Open(as, a{sv}) and Activate(a{sv}), by which a second start of the program
 //   hands its file to the one that runs.
 // With no bus the program runs without automation.
+//
+// The name is taken first thing, before anything can show a box, so that a later start finds this program even
+// while it still starts. Calls that come meanwhile wait until the program is ready for them.
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
@@ -13,7 +16,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class CQuorinApp;
 
@@ -26,8 +31,14 @@ public:
     explicit CAutomationServer(CQuorinApp& app);
     ~CAutomationServer() override;
 
-    // Takes the service name; false with no bus or when another program holds the name.
-    bool Register();
+    enum RegisterResult : int
+    {
+        REGISTERED, // this program holds the service name
+        NO_BUS,     // there is no session bus to be reached
+        TAKEN,      // another program holds the name
+    };
+    // Takes the service name.
+    RegisterResult Register();
     enum HandOverResult : int
     {
         NO_PROGRAM,    // nobody holds the service name: this start is the program
@@ -40,12 +51,18 @@ public:
     static HandOverResult HandOver(const std::string& path);
 
     CQuorinApp& App() const { return m_app; }
+    // From now on the calls are answered; those that came while the program started are taken at once, in order.
+    void SetReady();
+    // Runs the work now when the program is ready, else once it is.
+    void WhenReady(std::function<void()> work);
     // Puts the document's object on the bus; its path.
     QDBusObjectPath Export(QObject* document);
 
 private:
     CQuorinApp& m_app;
     bool m_bRegistered = false;
+    bool m_bReady = false;
+    std::vector<std::function<void()>> m_waiting;
     int m_nextDocument = 1;
 };
 

@@ -61,9 +61,55 @@ CQuorinApp::~CQuorinApp()
         theApp = nullptr;
 }
 
+CQuorinApp::StartClaim CQuorinApp::ClaimProgram(const CCommandLine& commandLine)
+{
+    if (m_claim)
+        return *m_claim;
+    m_automation = std::make_unique<CAutomationServer>(*this);
+    m_claim = THE_PROGRAM;
+    switch (m_automation->Register()) {
+    case CAutomationServer::REGISTERED:
+        break;
+    case CAutomationServer::NO_BUS:
+        // Nothing but the bus can reach a hidden program. A program with windows runs; the forms' own locks keep
+        // a second one from running the same form's cycles.
+        if (commandLine.m_bAutomation)
+            m_claim = NOT_SERVED;
+        break;
+    case CAutomationServer::TAKEN:
+        if (commandLine.m_bAutomation) {
+            m_claim = NOT_SERVED;
+            break;
+        }
+        // A program runs: two would send the same mail. This start never was the program, so it keeps its hands
+        // off the settings.
+        m_bExited = true;
+        switch (CAutomationServer::HandOver(commandLine.m_file)) {
+        case CAutomationServer::HANDED_OVER:
+            m_claim = HANDED_OVER;
+            break;
+        case CAutomationServer::NO_PROGRAM:
+            // It ended in between: this start is the program after all.
+            m_bExited = false;
+            if (m_automation->Register() == CAutomationServer::TAKEN) {
+                m_bExited = true;
+                m_claim = NOT_DELIVERED;
+            }
+            break;
+        case CAutomationServer::NOT_DELIVERED:
+            m_claim = NOT_DELIVERED;
+            break;
+        }
+        break;
+    }
+    return *m_claim;
+}
+
 bool CQuorinApp::InitInstance(const QStringList& arguments)
 {
     const CCommandLine commandLine = ParseCommandLine(arguments);
+    if (ClaimProgram(commandLine) != THE_PROGRAM)
+        return false;
     m_bAutomation = commandLine.m_bAutomation;
     // An automation client waits on no message box: the notes go to standard output instead.
     m_notifier = std::make_unique<CMessageBoxNotifier>("Quorin");
@@ -73,26 +119,21 @@ bool CQuorinApp::InitInstance(const QStringList& arguments)
 
     LoadSettings();
     OnTextSize(ID_TEXT_SIZE_100);
-
-    m_automation = std::make_unique<CAutomationServer>(*this);
-    const bool served = m_automation->Register();
-
     CreateMainFrame();
 
-    // Nothing but the bus can reach a hidden program.
-    if (m_bAutomation)
-        return served;
-
-    // Shown first, so that the first form window takes its size from the main window's.
-    m_mainFrame->show();
-    if (m_documents) {
-        if (commandLine.m_file.empty()) {
-            if (!m_documents->NewDocument())
+    if (!m_bAutomation) {
+        // Shown first, so that the first form window takes its size from the main window's.
+        m_mainFrame->show();
+        if (m_documents) {
+            if (commandLine.m_file.empty()) {
+                if (!m_documents->NewDocument())
+                    return false;
+            } else if (!OpenDocumentFile(commandLine.m_file)) {
                 return false;
-        } else if (!OpenDocumentFile(commandLine.m_file)) {
-            return false;
+            }
         }
     }
+    m_automation->SetReady();
     return true;
 }
 

@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CAutomationServer;
+struct CCommandLine;
 class CDocumentManager;
 class CHelpViewer;
 class CMailDialogWindows;
@@ -53,7 +55,20 @@ public:
     CQuorinApp(const CQuorinApp&) = delete;
     CQuorinApp& operator=(const CQuorinApp&) = delete;
 
-    // Starts the program with its command line (without the program name). False: the program ends.
+    // What a start is once it asked the bus.
+    enum StartClaim : int
+    {
+        THE_PROGRAM,   // it holds the program's name on the bus, or there is no bus
+        HANDED_OVER,   // another program runs; it was handed this start's file, and this start ends
+        NOT_DELIVERED, // another program runs, but the file could not be handed to it
+        NOT_SERVED,    // an automation start that cannot serve on the bus
+    };
+    // Takes the program's name on the bus before anything can show a box, so that from then on every later start
+    // hands its file to this one; when another program holds the name, hands the file over instead. Once only:
+    // a later call gives the first answer.
+    StartClaim ClaimProgram(const CCommandLine& commandLine);
+    // Starts the program with its command line (without the program name), claiming it first when main did not.
+    // False: the program ends.
     bool InitInstance(const QStringList& arguments);
     // Writes the settings back; runs once, at whatever exit, also after a failed start.
     void ExitInstance();
@@ -151,6 +166,7 @@ private:
     CRecentFileList m_recentFiles;
     bool m_bAutomation = false;
     bool m_bExited = false;
+    std::optional<StartClaim> m_claim;
 
     std::unique_ptr<CMessageBoxNotifier> m_notifier;
     // The mail system's dialogs; tests that install their own keep them.

@@ -33,6 +33,8 @@ constexpr long NO_MAXIMUM = -1;
 constexpr long MAIL_ERROR_BASE = 1000;
 
 constexpr const char* MESSAGES_KEPT = "the server kept the messages; they are read again next run and recognised";
+constexpr const char* ALL_RUN_ELSEWHERE =
+    "Every locked form that is open here is run by another Quorin (the list says which), nothing to process.";
 constexpr const char* NO_MAIL_ACTIONS = "No messages will be Read or Sent because no 'Mail Actions' are set.";
 
 // What a failed step was doing, as the list names it.
@@ -122,15 +124,25 @@ void CPollCycle::RunCycle(bool automatic)
         if (!m_listener.TakeFields())
             ThrowKSException(NO_MAIL_ACTIONS, HELP_MAIL_AND_PROCESSING);
 
-        for (CQuorinDoc* document : m_host.m_openDocs)
-            if (document->m_qnDoc.m_bLocked)
+        bool runElsewhere = false;
+        for (CQuorinDoc* document : m_host.m_openDocs) {
+            if (!document->m_qnDoc.m_bLocked)
+                continue;
+            // Another program may have the same form open: its mail is run by one of them only.
+            const CQNDoc::CycleClaim claim = document->m_qnDoc.ClaimCycles();
+            if (!claim.notice.empty())
+                m_log.Add(LOG_IGNORED, document->m_qnDoc.GetFormName(), "Not Processed", {}, claim.notice);
+            if (claim.ours)
                 m_cycleDocs.push_back(document);
+            else
+                runElsewhere = true;
+        }
         // Forms that share one mail section become neighbours, so that one logon serves them all.
         std::stable_sort(m_cycleDocs.begin(), m_cycleDocs.end(), [](CQuorinDoc* a, CQuorinDoc* b) {
             return std::less<const void*>()(&MailSettingsOf(*a), &MailSettingsOf(*b));
         });
         if (m_cycleDocs.empty())
-            ThrowKSException("No 'Locked' documents are open, nothing to process.");
+            ThrowKSException(runElsewhere ? ALL_RUN_ELSEWHERE : "No 'Locked' documents are open, nothing to process.");
         for (CQuorinDoc* document : m_cycleDocs)
             m_cyclePaths.push_back(document->GetPathName());
 

@@ -304,9 +304,10 @@ TEST(Automation, ServesTheApplicationObjectOnTheBus)
     CAutomationDocuments documents;
     app.SetDocumentManager(&documents);
     CAutomationServer server(app);
-    ASSERT_TRUE(server.Register());
+    ASSERT_EQ(server.Register(), CAutomationServer::REGISTERED);
+    server.SetReady();
     CAutomationServer second(app);
-    EXPECT_FALSE(second.Register()) << "the name is taken";
+    EXPECT_EQ(second.Register(), CAutomationServer::TAKEN);
 
     // Calls from a client of its own, answered while the test waits.
     QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "client");

@@ -351,7 +351,8 @@ TEST_F(FormWindow, AnAutomationClientOpensAFormAndWritesItsReport)
         ASSERT_TRUE(saved.OnSaveDocument(form));
     }
     CAutomationServer server(m_app);
-    ASSERT_TRUE(server.Register());
+    ASSERT_EQ(server.Register(), CAutomationServer::REGISTERED);
+    server.SetReady();
     QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "form client");
     auto call = [&](const QString& path, const char* interface, const char* method, const QVariantList& arguments) {
         QDBusMessage message = QDBusMessage::createMethodCall(CAutomationServer::SERVICE, path, interface, method);
