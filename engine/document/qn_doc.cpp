@@ -207,10 +207,9 @@ CQNDoc::CycleClaim CQNDoc::ClaimCycles()
     }
     const std::string notice =
         attempt.error != 0
-            ? "This form's mail is not run: its lock '" + path + "' could not be made: " + attempt.holder + "."
-            : "This form's mail is run by another Quorin (" +
-                  (attempt.holder.empty() ? std::string("just starting") : attempt.holder) +
-                  "); this one leaves it alone while that one has the form open.";
+            ? "Not run: its lock file '" + path + "' could not be made (" + attempt.holder + ")."
+            : "Run by another Quorin (" + (attempt.holder.empty() ? std::string("just starting") : attempt.holder) +
+                  "), which has the form open.";
     if (m_cyclesToldHeldBy == notice)
         return {false, {}};
     m_cyclesToldHeldBy = notice;
