@@ -201,17 +201,11 @@ CQNDoc::CycleClaim CQNDoc::ClaimCycles()
     if (m_cycleLock.IsHeld() && m_cycleLock.Path() == path)
         return {true, {}};
     const CFileLock::Attempt attempt = m_cycleLock.TryTake(path);
-    if (attempt.taken) {
-        m_cyclesToldHeldBy.reset();
+    if (attempt.taken)
         return {true, {}};
-    }
-    const std::string notice =
-        attempt.error != 0
-            ? "Not run: its lock file '" + path + "' could not be made (" + attempt.holder + ")."
-            : "Run by another Quorin (" + (attempt.holder.empty() ? std::string("just starting") : attempt.holder) +
-                  "), which has the form open.";
-    if (m_cyclesToldHeldBy == notice)
-        return {false, {}};
-    m_cyclesToldHeldBy = notice;
-    return {false, notice};
+    return {false, attempt.error != 0
+                       ? "Not run: its lock file '" + path + "' could not be made (" + attempt.holder + ")."
+                       : "Run by another Quorin (" +
+                             (attempt.holder.empty() ? std::string("just starting") : attempt.holder) +
+                             "), which has the form open."};
 }

@@ -185,8 +185,7 @@ public:
 
     // Whether this program runs the form's processing cycles. The first program whose cycle takes the form holds
     // a lock beside its database until it closes the form or ends, however it ends, so that two programs on one
-    // form never both read and send its mail. When it is not this one, the notice says why, once for each holder
-    // in a row of refusals; empty when that was said already.
+    // form never both read and send its mail. When it is not this one, the notice says why.
     struct CycleClaim
     {
         bool ours = false;
@@ -229,6 +228,4 @@ private:
     // MergeNext holds the write lock for the booking of the message it composed.
     bool m_bHoldingSendLock = false;
     CFileLock m_cycleLock;
-    // The holder named in the last refusal that was told.
-    std::optional<std::string> m_cyclesToldHeldBy;
 };

@@ -35,6 +35,7 @@ constexpr long MAIL_ERROR_BASE = 1000;
 constexpr const char* MESSAGES_KEPT = "the server kept the messages; they are read again next run and recognised";
 constexpr const char* ALL_RUN_ELSEWHERE =
     "Every locked form that is open here is run by another Quorin (the list says which), nothing to process.";
+constexpr const char* NOT_PROCESSED = "Not Processed";
 constexpr const char* NO_MAIL_ACTIONS = "No messages will be Read or Sent because no 'Mail Actions' are set.";
 
 // What a failed step was doing, as the list names it.
@@ -87,6 +88,16 @@ void AppendAttachmentTexts(CMailMessage& message)
     }
 }
 
+// Automatic runs add to the list of the run that the operator started: what it says already is not said again.
+bool IsListed(const CPollLog& log, const std::string& form, const std::string& status)
+{
+    for (int i = 0; i < log.GetSize(); ++i)
+        if (const CPollLogEntry* entry = log.GetAt(i);
+            entry && entry->m_form == form && entry->m_action == NOT_PROCESSED && entry->m_status == status)
+            return true;
+    return false;
+}
+
 } // namespace
 
 CPollCycle::CPollCycle(EngineHost& host, CPollSettings& settings, CFtpSettings& ftpSettings, Progress& status,
@@ -130,8 +141,8 @@ void CPollCycle::RunCycle(bool automatic)
                 continue;
             // Another program may have the same form open: its mail is run by one of them only.
             const CQNDoc::CycleClaim claim = document->m_qnDoc.ClaimCycles();
-            if (!claim.notice.empty())
-                m_log.Add(LOG_IGNORED, document->m_qnDoc.GetFormName(), "Not Processed", {}, claim.notice);
+            if (!claim.ours && !IsListed(m_log, document->m_qnDoc.GetFormName(), claim.notice))
+                m_log.Add(LOG_IGNORED, document->m_qnDoc.GetFormName(), NOT_PROCESSED, {}, claim.notice);
             if (claim.ours)
                 m_cycleDocs.push_back(document);
             else

@@ -38,7 +38,6 @@ TEST_F(OneProgram, AStartWhileTheFirstStartBoxIsUpHandsItsFileOverAndEnds)
     // A newcomer's first start: no settings yet, so the program asks about them before anything else.
     StartQuorin({m_home / "first.qnf"});
     ASSERT_TRUE(WaitFor([&] { return Boxes().size() == 1; }, WINDOW_LIMIT)) << WindowTitles();
-    m_display.Screenshot("/tmp/oneprogram-shots/first-box.png");
 
     const struct
     {
@@ -65,7 +64,6 @@ TEST_F(OneProgram, AStartWhileTheFirstStartBoxIsUpHandsItsFileOverAndEnds)
     EXPECT_TRUE(WaitForWindow("^Quorin - second\\.qnf$")) << WindowTitles();
     EXPECT_EQ(FindWindows("^Quorin").size(), 1u) << WindowTitles();
     EXPECT_TRUE(m_quorin->Running());
-    m_display.Screenshot("/tmp/oneprogram-shots/first-after.png");
 }
 
 class OneProgramWithoutABus : public OneProgram
@@ -146,21 +144,18 @@ TEST_F(OneProgramWithoutABus, ASecondProgramOnTheFormLeavesItsMailToTheFirst)
         auto second = StartWithoutABus("second.log");
         RunMailAndProcessing(FORM_WINDOW);
         EXPECT_TRUE(WaitForWindow(BOX_TITLE)) << "no word of why nothing ran; there are " << WindowTitles();
-        secondScreen.Screenshot("/tmp/oneprogram-shots/second-box.png");
         EXPECT_EQ(m_pop->Messages().size(), static_cast<std::size_t>(RECIPIENTS)) << "the second program read them";
         EXPECT_EQ(Count("e_CntRecv >= 1"), 0);
         EXPECT_EQ(m_smtp->Received().size(), static_cast<std::size_t>(RECIPIENTS));
         PressKeys({"Return"});
         EXPECT_TRUE(WaitForNoWindow(BOX_TITLE));
-        secondScreen.Screenshot("/tmp/oneprogram-shots/second-list.png");
         EXPECT_TRUE(second->Running());
     }
 
     // The first program runs the form on: its next run takes every reply. Its monitor is still open and in front.
     if (const DesktopWindow monitor = Front(MONITOR_TITLE); !monitor.id.empty())
         ClickIn(monitor, RUN_BUTTON);
-    EXPECT_TRUE(WaitFor([&] { return Count("e_CntRecv >= 1") == RECIPIENTS && m_pop->Messages().empty(); },
-                        WORK_LIMIT))
+    EXPECT_TRUE(WaitFor([&] { return Count("e_CntRecv >= 1") == RECIPIENTS && m_pop->Messages().empty(); }, WORK_LIMIT))
         << Count("e_CntRecv >= 1") << " stored, " << m_pop->Messages().size() << " left in the mailbox";
 }
 
