@@ -11,6 +11,7 @@
 #include "foundation/uuencode.h"
 #include "mail/mail_message.h"
 #include "mail/transports/smtp_pop_transport.h"
+#include "platform/core/format.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/test_mail_settings.h"
@@ -62,11 +63,27 @@ public:
 
     CQNDoc& Doc() { return m_document.m_qnDoc; }
 
-    // Composes the initial request of the one recipient and sends it through the form's mail settings.
-    void MailRequest()
+    // Adds a recipient whose row already holds the answers given, column by column.
+    void AddRecipient(const std::string& address, const std::vector<std::pair<std::string, CVariant>>& answers)
+    {
+        CQNDataSet records;
+        ASSERT_TRUE(Doc().OpenQuery(&records, QUERY_APPEND));
+        records.AddNew();
+        records.m_e_Addr = address;
+        records.m_e_Action = ACTION_INITIAL;
+        for (const auto& [column, value] : answers)
+            records.SetFieldValue(column, value);
+        records.Update();
+    }
+
+    // Composes the initial request of the recipient (the first one when none is named) and sends it through the
+    // form's mail settings.
+    void MailRequest(const std::string& address = {})
     {
         CQNDataSet records;
         ASSERT_TRUE(Doc().OpenQuery(&records, QUERY_ALL));
+        while (!address.empty() && !records.IsEOF() && records.m_e_Addr != address)
+            records.MoveNext();
         ASSERT_FALSE(records.IsEOF());
         m_recordId = records.m_e_Id;
         records.Edit();
@@ -78,6 +95,8 @@ public:
         ASSERT_TRUE(service.SendMessage(message, false));
         service.LogOff();
     }
+
+    void Save() { EXPECT_TRUE(m_document.OnSaveDocument(m_path)); }
 
     long m_recordId = 0;
     std::string m_path;
@@ -191,6 +210,105 @@ TEST_F(WebJourney, AMailedWebFormAnsweredInABrowserComesBackThroughTheRelayIntoI
     EXPECT_TRUE(WaitFor([&] { return (rows = Sql(database, query)) == stored; }, MAIL_LIMIT)) << rows;
     EXPECT_EQ(Sql(database, "SELECT count(*) FROM Data;"), "1\n") << "the answer found its row";
     EXPECT_TRUE(WaitFor([&] { return pop.Messages().empty(); }, MAIL_LIMIT)) << "the answer left the mailbox";
+}
+
+namespace {
+
+// The operator's own page for the example form, written as pages are written by hand: inputs without a type and
+// with blanks around "=", and a Yes/No whose choice of no answer comes last.
+const char* const OPERATOR_PAGE =
+    "<html><body><form action=\"%s\" method=\"post\">\n"
+    "<input type=hidden name=QNCMD_REDIRECT value=\"\"><input type=hidden name=QNCMD_EMAIL value=\"\">\n"
+    "<input type=hidden name=QNCMD_FORMNAME value=\"\"><input type=hidden name=QNCMD_E_ID value=\"\">\n"
+    "<input type=checkbox name=Q1_1 value=-1> Sales <input type=checkbox name=Q1_2 value=-1> Support\n"
+    "<input type=checkbox name=Q1_3 value=-1> Research\n"
+    "<input type=radio name=Q2 value=1> Under a year <input type=radio name=Q2 value=2> Longer\n"
+    "<input type=radio name=Q2 value=3> Much longer\n"
+    "<p>Team: <input name = \"Q3\" value = \"\"></p>\n"
+    "<p>Again? <select name=Q4><option value=-1>Yes</option><option value=0>No</option>"
+    "<option value=\"\">Rather not say</option></select></p>\n"
+    "<p>Hours: <INPUT NAME=Q5 VALUE=\"\" SIZE=6></p>\n"
+    "<textarea name=Q6 rows=3></textarea>\n"
+    "<input type=submit value=Send></form></body></html>\n";
+
+} // namespace
+
+TEST_F(WebJourney, AWebPagePostedUnchangedThroughABrowserChangesNoStoredAnswer)
+{
+    const CTempHome& home = m_home;
+    const std::string root = home / "www";
+    std::filesystem::create_directories(root + "/cgi-bin");
+    std::filesystem::copy_file(QUORIN_RELAY_PATH, root + "/cgi-bin/quorin-relay");
+    const std::string relaySettings = home / "relay.conf";
+    CWebServer web(root, {"QUORIN_RELAY_CONFIG=" + relaySettings, "PATH=/usr/bin:/bin"}, home / "httpd.log");
+    CPopServer pop(home / "pop", {});
+    CSmtpServer smtp(home / "smtp", {});
+    WriteRelaySite(root, relaySettings, web, smtp);
+
+    // Dora has answered nothing and gets the built-in page; Eve has answered everything and Finn nothing, and
+    // both get the operator's page.
+    auto survey = std::make_unique<CSurvey>(home, web, pop, smtp);
+    survey->AddRecipient("eve@example.org", {{"Q1_1", CVariant(true)},
+                                             {"Q1_2", CVariant(false)},
+                                             {"Q1_3", CVariant(false)},
+                                             {"Q2", CVariant(std::int32_t{2})},
+                                             {"Q3", CVariant("Sales")},
+                                             {"Q4", CVariant(false)},
+                                             {"Q5", CVariant(-12.5)},
+                                             {"Q6", CVariant("More coffee")}});
+    survey->AddRecipient("finn@example.org", {});
+    survey->Save();
+    const std::string form = survey->m_path;
+    const std::string pagePath = survey->Doc().GetCompanionPath(PATH_WEBFORM);
+    std::vector<long> ids;
+    for (const char* address : {"dora@example.org", "eve@example.org", "finn@example.org"}) {
+        if (std::string_view(address) == "eve@example.org")
+            std::ofstream(pagePath) << Sprintf(OPERATOR_PAGE, web.Url("/cgi-bin/quorin-relay"));
+        survey->MailRequest(address);
+        ids.push_back(survey->m_recordId);
+    }
+    survey.reset();
+    ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == 3; }, MAIL_LIMIT));
+    const std::vector<SmtpReceived> requests = smtp.Received();
+    smtp.ForgetReceived();
+
+    // Each respondent opens the page and sends it as it came.
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const ParsedMail mailed = ParseMailWithPython(requests[i].content, home / "smtp");
+        ASSERT_EQ(mailed.attachments.size(), 1u) << requests[i].recipients.front();
+        const std::string page = home / ("WebForm" + std::to_string(i) + ".htm");
+        std::ofstream(page, std::ios::binary) << mailed.attachments[0].second;
+        CProgramRunner browser(
+            {"/usr/bin/python3", QUORIN_SOURCE_DIR "/tests/system/fill_web_form.py", "file://" + page});
+        ASSERT_EQ(browser.Finish(), web.Url("/thanks.html") + "\nThank you for your answers.\n")
+            << requests[i].recipients.front();
+        ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == i + 1; }, MAIL_LIMIT));
+    }
+    for (const SmtpReceived& answer : smtp.Received())
+        pop.AddMessage(answer.content);
+
+    SaveSettingsBeforeStart([](CQuorinApp& app) {
+        app.m_pollSettings.m_bSendMail = true;
+        app.m_pollSettings.m_readFlags = 3;
+    });
+    StartQuorin({form});
+    RunMailAndProcessing("^Quorin - staff_survey\\.qnf$");
+    const std::string database = home / "forms/staff_survey.mdb";
+    const auto row = [&](long id) {
+        return Sql(database, "SELECT e_WWW, Q1_1, Q1_2, Q1_3, Q2, Q3, Q4, Q5, Q6 FROM Data WHERE e_Id = " +
+                                 std::to_string(id) + ";");
+    };
+    const std::string stored[] = {
+        "-1||||||||\n",
+        "-1|-1|||2|Sales|0|-12.5|More coffee\n",
+        "-1||||||||\n",
+    };
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::string rows;
+        EXPECT_TRUE(WaitFor([&] { return (rows = row(ids[i])) == stored[i]; }, MAIL_LIMIT))
+            << requests[i].recipients.front() << ": " << rows;
+    }
+    EXPECT_TRUE(WaitFor([&] { return pop.Messages().empty(); }, MAIL_LIMIT)) << "the answers left the mailbox";
 }
 
 } // namespace
