@@ -502,6 +502,14 @@ void CDaoRecordset::SetCurrentIndex(const std::string& indexName)
     LandOn(0, 1);
 }
 
+long CDaoRecordset::FindPosition(std::int64_t key) const
+{
+    if (!m_open || m_kind == SNAPSHOT)
+        return -1;
+    const auto found = std::find(m_keys.begin(), m_keys.end(), key);
+    return found == m_keys.end() ? -1 : static_cast<long>(found - m_keys.begin());
+}
+
 long CDaoRecordset::PositionOfKey(std::int64_t key)
 {
     if (m_keyPositions.size() != m_keys.size()) {

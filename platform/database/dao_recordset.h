@@ -70,6 +70,8 @@ public:
     long GetRecordCount() const;
     // The current row's position from 0; -1 at either end.
     long GetAbsolutePosition() const;
+    // The position of the row whose rowid is the key among the rows fetched; -1 when it is not among them.
+    long FindPosition(std::int64_t key) const;
     // Stands on the row at that position; a row deleted meanwhile can be stood on but not read.
     void SetAbsolutePosition(long position);
     // The current row was deleted (here or by another record set).

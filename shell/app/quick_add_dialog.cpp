@@ -6,6 +6,7 @@
 #include "foundation/ui/qt_text.h"
 #include "shell/app/help_viewer.h"
 #include "shell/app/quorin_app.h"
+#include "shell/frames/child_frame.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -94,6 +95,9 @@ bool CQuickAddDlg::OnAdd()
         ReportException(e, true);
         return false;
     }
+    // The Data pane behind the dialog shows the new row at once.
+    if (auto* frame = dynamic_cast<CChildFrame*>(m_document.GetWindow()))
+        frame->ShowNewRecords();
     m_confirmation->setText(RECORD_ADDED);
     // A second press within the two seconds keeps the text for two more.
     m_clear->start();

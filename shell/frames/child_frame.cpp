@@ -11,6 +11,7 @@
 #include "shell/frames/qn_pane.h"
 #include "shell/views/document_commands.h"
 #include "shell/views/form_edit_view.h"
+#include "shell/views/qn_pane_db.h"
 #include "shell/views/qn_pane_edit.h"
 
 #include <QCloseEvent>
@@ -161,15 +162,18 @@ bool CChildFrame::OnCommand(int id)
         return true;
     case ID_IMPORT_SINGLE:
         m_document->OnImportSingle();
+        ShowNewRecords();
         return true;
     case ID_IMPORT_TEXT_FILE:
         m_document->OnImportTextFile();
+        ShowNewRecords();
         return true;
     case ID_IMPORT_DATABASE:
         m_document->OnImportDatabase();
         return true;
     case ID_IMPORT_ADDRESS_BOOK:
         m_document->OnImportAddressBook();
+        ShowNewRecords();
         return true;
     case ID_SEND_ANONYMOUS_FORM:
         SendAnonymousForm(*m_document);
@@ -180,6 +184,12 @@ bool CChildFrame::OnCommand(int id)
     default:
         return false;
     }
+}
+
+void CChildFrame::ShowNewRecords()
+{
+    if (auto* data = dynamic_cast<CQNPaneDB*>(m_pane))
+        data->ShowNewRecords();
 }
 
 bool CChildFrame::OnUpdateCommand(int id, CCommandState& state)

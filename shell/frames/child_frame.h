@@ -47,6 +47,9 @@ public:
     FrameSize GetFrameSize() const override;
     QWidget* DialogParent() override { return this; }
 
+    // Rows were added to the form's data: the Data pane, when it is shown, shows them at once.
+    void ShowNewRecords();
+
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CCommandState& state) override;
 

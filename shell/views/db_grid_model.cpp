@@ -244,6 +244,15 @@ long CQNDBGridModel::RecordId(int row) const
     return VariantToLong(Value(row, GRID_ID)).value_or(0);
 }
 
+int CQNDBGridModel::RowOfRecord(long recordId) const
+{
+    if (recordId <= 0 || !m_rows.IsOpen())
+        return -1;
+    // A record's e_Id is the key of its row.
+    const long row = m_rows.FindPosition(recordId);
+    return row >= 0 && RecordId(static_cast<int>(row)) == recordId ? static_cast<int>(row) : -1;
+}
+
 long CQNDBGridModel::MaxReminders() const
 {
     const CPrefsSection* section = m_document.GetSettings(PREFS_REMINDER);

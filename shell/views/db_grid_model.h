@@ -78,6 +78,8 @@ public:
     int ColumnOfField(const std::string& name) const;
     // The row's e_Id; 0 for a row that is deleted or outside the rows.
     long RecordId(int row) const;
+    // The row that shows the record; -1 when the rows do not hold it.
+    int RowOfRecord(long recordId) const;
     // The text that the cell shows (names for actions and errors), as the program's text.
     std::string CellText(int row, int column) const;
     // Whether the column is the last of its column group.

@@ -292,12 +292,13 @@ void CQNDBView::SortByColumn(int column)
     const Qt::SortOrder order = m_model.SortColumn() == column && m_model.SortOrder() == Qt::AscendingOrder
                                     ? Qt::DescendingOrder
                                     : Qt::AscendingOrder;
-    const QModelIndex current = currentIndex();
-    if (!m_model.Sort(column, order))
+    bool sorted = false;
+    m_pane.KeepRecordsAcross([&] { sorted = m_model.Sort(column, order); });
+    if (!sorted)
         return;
-    if (current.isValid() && m_model.rowCount() > 0)
-        setCurrentIndex(m_model.index(std::min(current.row(), m_model.rowCount() - 1), current.column()));
-    scrollTo(m_model.index(0, column));
+    // An edit made right after the sort is meant for the record the operator was looking at.
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
     m_header->viewport()->update();
 }
 

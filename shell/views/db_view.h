@@ -60,8 +60,8 @@ public:
     void Print(QPrinter& printer);
     // Moves to the first, previous, next or last record.
     void MoveRecord(int command);
-    // Sorts by the column; a second sort of the same column turns the order round. The current cell stays
-    // where it was, and the column's first row comes into view.
+    // Sorts by the column; a second sort of the same column turns the order round. The same record stays
+    // selected, in its new row, and comes into view.
     void SortByColumn(int column);
 
     bool OnCommand(int id) override;

@@ -65,6 +65,8 @@ const struct
 };
 
 constexpr int RECORD_LABEL_WIDTH = 124;
+// The counter has room for as many rows as the table can hold, e_Id being a 32-bit number.
+constexpr int LARGEST_ROW_COUNT_DIGITS = 10;
 constexpr int RECORD_ICON_PIXELS = 16;
 constexpr int COUNTER_FONT_PIXELS = 14;
 // The "Record" caption's font and place, as the dialog bar draws it.
@@ -142,11 +144,12 @@ bool CQNPaneDB::Create()
     SetPaneView(m_grids.front());
     connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { ReloadRecord(); });
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+        if (m_keepingRecords)
+            return;
+        std::vector<std::pair<CQNDBView*, QModelIndex>> places;
         for (CQNDBView* grid : m_grids)
-            grid->setCurrentIndex(m_model->index(0, 0));
-        if (m_model->rowCount() == 0)
-            SelectRecord(0, {});
-        UpdateRecordCounter();
+            places.emplace_back(grid, m_model->index(0, 0));
+        ShowRows(places);
     });
 
     // The first record's first field, which selects it in the pane.
@@ -190,8 +193,16 @@ void CQNPaneDB::BuildDialogBar()
     QFont captionFont = counterFont;
     captionFont.setPixelSize(CAPTION_FONT_PIXELS * logicalDpiY() / 96);
     const QFontMetrics caption(captionFont);
-    m_counter->setGeometry(CAPTION_INDENT + caption.horizontalAdvance(QStringLiteral("Record")) + COUNTER_GAP, 0, 0,
-                           std::max(caption.height(), BAND_PIXELS * logicalDpiY() / 96));
+    const QFontMetrics digits(counterFont);
+    int digitWidth = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        digitWidth = std::max(digitWidth, digits.horizontalAdvance(QChar(digit)));
+    const int counterWidth = 2 * LARGEST_ROW_COUNT_DIGITS * digitWidth + digits.horizontalAdvance(QChar('/')) + 2;
+    m_counter->setGeometry(CAPTION_INDENT + caption.horizontalAdvance(QStringLiteral("Record")) + COUNTER_GAP, 0,
+                           counterWidth, std::max(caption.height(), BAND_PIXELS * logicalDpiY() / 96));
+    // The record column is as wide as the counter above it at its longest, so that the next caption never covers
+    // it and nothing on the bar moves as the count grows.
+    m_recordBar->setFixedWidth(std::max(m_recordBar->sizeHint().width(), m_counter->geometry().right() + COUNTER_GAP));
 
     m_filter = new CTableComboBox;
     m_filter->setObjectName(QString::number(IDC_FILTER));
@@ -373,9 +384,59 @@ void CQNPaneDB::UpdateRecordCounter()
     if (!m_counter || !m_activeGrid)
         return;
     m_counter->setText(m_activeGrid->RecordCounter());
-    m_counter->resize(m_counter->sizeHint().width(), m_counter->height());
-    // The record column is as wide as the counter above it, so that the next caption never covers it.
-    m_recordBar->setFixedWidth(std::max(m_recordBar->sizeHint().width(), m_counter->geometry().right() + COUNTER_GAP));
+}
+
+void CQNPaneDB::SetActiveGrid(CQNDBView* grid)
+{
+    // The grids are being made.
+    if (m_grids.empty() || !m_gridSplitter)
+        return;
+    if (grid == m_grids.front() || IsGridSplit())
+        m_activeGrid = grid;
+}
+
+void CQNPaneDB::ShowRows(const std::vector<std::pair<CQNDBView*, QModelIndex>>& places)
+{
+    CQNDBView* const active = m_activeGrid;
+    for (const bool activeOne : {false, true})
+        for (const auto& [grid, index] : places)
+            if ((grid == active) == activeOne && index.isValid()) {
+                grid->setCurrentIndex(index);
+                grid->scrollTo(index);
+            }
+    m_activeGrid = active;
+    if (m_model->rowCount() == 0)
+        SelectRecord(0, {});
+    UpdateRecordCounter();
+}
+
+void CQNPaneDB::KeepRecordsAcross(const std::function<void()>& change)
+{
+    struct Place
+    {
+        CQNDBView* grid;
+        long record;
+        int column;
+    };
+    std::vector<Place> before;
+    for (CQNDBView* grid : m_grids) {
+        const QModelIndex current = grid->currentIndex();
+        before.push_back(
+            {grid, current.isValid() ? m_model->RecordId(current.row()) : 0, current.isValid() ? current.column() : 0});
+    }
+    m_keepingRecords = true;
+    change();
+    m_keepingRecords = false;
+    std::vector<std::pair<CQNDBView*, QModelIndex>> places;
+    for (const Place& place : before)
+        places.emplace_back(place.grid, m_model->index(std::max(m_model->RowOfRecord(place.record), 0), place.column));
+    ShowRows(places);
+}
+
+void CQNPaneDB::ShowNewRecords()
+{
+    if (m_model)
+        KeepRecordsAcross([this] { m_model->Reload(); });
 }
 
 void CQNPaneDB::SetStatusText(const std::string& text)

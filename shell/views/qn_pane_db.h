@@ -9,6 +9,7 @@
 #include "engine/processing/parse_info.h"
 #include "shell/frames/qn_pane.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class CQNDBMessageView;
 class CQNDBView;
 class CTableComboBox;
 class QLabel;
+class QModelIndex;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
@@ -78,7 +80,8 @@ public:
     CQNDBView& Grid() { return *m_grids.front(); }
     // The grid that the operator last worked in.
     CQNDBView& ActiveGrid() { return *m_activeGrid; }
-    void SetActiveGrid(CQNDBView* grid) { m_activeGrid = grid; }
+    // The second grid becomes the active one only while the grid is split, as only then it is seen.
+    void SetActiveGrid(CQNDBView* grid);
     // Shows or removes the second grid below the first.
     void SplitGrid(bool split);
     bool IsGridSplit() const;
@@ -93,6 +96,12 @@ public:
     // A filter was chosen: its condition goes into the expression, and is executed.
     void OnSelEndOkFilter();
     void UpdateRecordCounter();
+    // Runs a change of the rows (a sort, rows added) and keeps every grid on the record that it stood on, or on
+    // the first row when the record is gone; the record views go on showing their record.
+    void KeepRecordsAcross(const std::function<void()>& change);
+    // Rows were added (Quick Add, an import): the grids show them at once, with their filter, their order and
+    // their record.
+    void ShowNewRecords();
     // In the form window's status bar.
     void SetStatusText(const std::string& text);
 
@@ -110,6 +119,8 @@ private:
     CQNDBView* AddGrid();
     void LoadParseInfo();
     void Notify(int hint);
+    // Every grid on the row, the active one last so that the pane selects its record.
+    void ShowRows(const std::vector<std::pair<CQNDBView*, QModelIndex>>& places);
 
     // The selected record alone, and the descriptions of Data's columns.
     CQNDataSet m_dataSet;
@@ -129,6 +140,8 @@ private:
     QSplitter* m_bottom = nullptr;
     std::vector<CQNDBView*> m_grids;
     CQNDBView* m_activeGrid = nullptr;
+    // Set while KeepRecordsAcross changes the rows; a reset then leaves the grids to it.
+    bool m_keepingRecords = false;
     CQNDBFieldListView* m_fieldList = nullptr;
     CQNDBMessageView* m_messageView = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "engine/processing/parse_info.h"
 #include "foundation/serialization.h"
 #include "foundation/ui/table_combo_box.h"
+#include "platform/core/format.h"
 #include "shell/app/commands.h"
 #include "shell/app/help_viewer.h"
 #include "shell/views/db_field_list_view.h"
@@ -437,44 +438,67 @@ TEST_F(DataPane, RequeryShowsWhatACycleChangedInTheSelectedRecord)
         EXPECT_EQ(CHelpViewer::TopicOf(WindowHelpContext(view)), "data_pane.md") << view->objectName().toStdString();
 }
 
-TEST_F(DataPane, AClickOnATitleSortsAndMemoColumnsRefuse)
+TEST_F(DataPane, AClickOnATitleSortsAndTheSameRecordStaysSelected)
 {
+    m_data.AddRecipient("zed@example.com");
     m_data.AddRecipient("cat@example.com");
     m_data.AddRecipient("ann@example.com");
-    m_data.AddRecipient("bob@example.com");
+    const long bob = m_data.AddRecipient("bob@example.com");
+    for (int i = 0; i < 40; ++i)
+        m_data.AddRecipient(Sprintf("user%02ld@example.com", static_cast<long>(i)));
     m_data.OpenPane();
     QHeaderView& header = *Grid().horizontalHeader();
     const int address = Column("e_Addr");
+    const int name = Column("e_Name");
     const auto clickTitle = [&](int column) {
-        Grid().scrollTo(Model().index(0, column));
+        Grid().scrollTo(Model().index(Grid().currentIndex().row(), column));
         const int x = header.sectionViewportPosition(column) + header.sectionSize(column) / 2;
         QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, QPoint(x, header.height() * 3 / 4));
     };
-    const auto addresses = [&] {
-        std::vector<std::string> texts;
-        for (int row = 0; row < Model().rowCount(); ++row)
-            texts.push_back(Model().CellText(row, address));
-        return texts;
+    const auto addressAt = [&](int row) { return Model().CellText(row, address); };
+    // Bob's row is the highlighted one, in sight, and the record views show him.
+    const auto expectBobSelected = [&](int row, const char* why) {
+        const QModelIndex cell = Model().index(row, name);
+        EXPECT_EQ(Grid().currentIndex(), cell) << why;
+        EXPECT_EQ(Grid().selectionModel()->selectedIndexes(), QModelIndexList{cell}) << why;
+        EXPECT_TRUE(Grid().viewport()->rect().intersects(Grid().visualRect(cell))) << why;
+        EXPECT_EQ(m_data.m_pane->DataSet().m_e_Id, bob) << why;
+        QTreeWidgetItem* shown = m_data.m_pane->FieldList().ItemOfField("e_Addr");
+        ASSERT_NE(shown, nullptr) << why;
+        EXPECT_EQ(shown->text(CQNDBFieldListView::COLUMN_VALUE), "bob@example.com") << why;
+        EXPECT_EQ(Counter(), std::to_string(row + 1) + "/44") << why;
     };
-    // The current cell stays where it was, sorted or refused, and no column becomes selected.
-    ClickCell(2, Column("e_Name"));
-    const QModelIndex current = Model().index(2, Column("e_Name"));
-    clickTitle(address);
-    EXPECT_EQ(addresses(), (std::vector<std::string>{"ann@example.com", "bob@example.com", "cat@example.com"}));
-    EXPECT_EQ(Model().data(Model().index(0, address), Qt::BackgroundRole).value<QColor>(), QColor(0, 0x80, 0));
-    EXPECT_EQ(Grid().currentIndex(), current);
-    EXPECT_EQ(m_data.m_pane->DataSet().m_e_Addr, "cat@example.com") << "the record views follow the record now there";
-    clickTitle(address);
-    EXPECT_EQ(addresses(), (std::vector<std::string>{"cat@example.com", "bob@example.com", "ann@example.com"}));
-    EXPECT_EQ(Grid().currentIndex(), current);
 
+    ClickCell(3, name);
+    clickTitle(address);
+    EXPECT_EQ(addressAt(0), "ann@example.com");
+    EXPECT_EQ(addressAt(43), "zed@example.com");
+    EXPECT_EQ(Model().data(Model().index(0, address), Qt::BackgroundRole).value<QColor>(), QColor(0, 0x80, 0));
+    expectBobSelected(1, "ascending");
+    clickTitle(address);
+    EXPECT_EQ(addressAt(0), "zed@example.com");
+    EXPECT_EQ(addressAt(43), "ann@example.com");
+    expectBobSelected(42, "descending, far below the first screen");
+
+    // An edit made right after the sort is Bob's.
+    QTest::keyClick(Grid().viewport(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Bob Baker");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Text(m_data.Stored(bob, "e_Name")), "Bob Baker");
+    EXPECT_EQ(Model().CellText(42, name), "Bob Baker");
+
+    // A column that cannot be sorted keeps the order and the record, and no column becomes selected.
     clickTitle(Column("e_Misc"));
     ASSERT_EQ(m_data.m_boxes.m_boxes.size(), 1u);
     EXPECT_NE(
         m_data.m_boxes.m_boxes[0].text.find("Can't sort field 'e_Misc', because fields of this type are not sortable."),
         std::string::npos);
-    EXPECT_EQ(addresses(), (std::vector<std::string>{"cat@example.com", "bob@example.com", "ann@example.com"}));
-    EXPECT_EQ(Grid().currentIndex(), current);
+    EXPECT_EQ(addressAt(0), "zed@example.com");
+    expectBobSelected(42, "refused");
     EXPECT_FALSE(Grid().selectionModel()->isColumnSelected(Column("e_Misc"), {}));
     EXPECT_FALSE(Grid().selectionModel()->isColumnSelected(address, {}));
 }
