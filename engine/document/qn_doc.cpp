@@ -147,13 +147,26 @@ void CQNDoc::OpenDatabase(const std::string& path)
         return;
     if (path.empty())
         ThrowKSException("Unable to open database because the form has not been saved or locked.");
-    if (!FileExists(path))
+    if (!FileExists(path)) {
+        if (path == m_openedPath)
+            ThrowKSException("Unable to open database '" + path +
+                             "': the file is not there; it was deleted or moved "
+                             "away.");
         ThrowKSException("Unable to open database '" + path + "', Have you locked the document yet?");
+    }
     try {
         m_database.Open(path);
     } catch (const CDaoException& e) {
         ThrowKSException(e.m_description, static_cast<std::int32_t>(e.m_errorCode));
     }
+    m_openedPath = path;
+}
+
+bool CQNDoc::CloseMovedDatabase()
+{
+    if (!m_database.IsOpen() || !m_database.NeedsReopening())
+        return false;
+    return CloseDatabase();
 }
 
 bool CQNDoc::CloseDatabase()

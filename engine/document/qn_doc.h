@@ -97,6 +97,10 @@ public:
     void OpenDatabase(const std::string& path);
     // Shows the Preview pane first, which lets go of the Data pane's record sets, then closes the database.
     bool CloseDatabase();
+    // The operator may delete, move, replace or write-protect the database file while the form is open. When the
+    // file under the path is no longer what the open database stands for, closes it, so that the next query
+    // opens the file as it is now, or says what keeps it from being used; true when it did.
+    bool CloseMovedDatabase();
     // Builds the form database at the path, or brings it into line with the form, keeping the rows of Data
     // and Groups. False when the operator cancelled or a step failed (each failure is shown).
     bool CreateDatabase(const std::string& path);
@@ -222,6 +226,8 @@ public:
 
 private:
     CQuorinDoc* m_pOwner;
+    // The path at which the database was last opened: a file missing there was deleted or moved away.
+    std::string m_openedPath;
     // Ends the transaction that MergeNext began for the booking, keeping or dropping what it wrote.
     void ReleaseSendLock(bool commit);
 

@@ -50,6 +50,11 @@ void CDaoDatabase::Close()
     m_path.clear();
 }
 
+bool CDaoDatabase::NeedsReopening() const
+{
+    return m_connection && m_connection->NeedsReopening();
+}
+
 CSqliteConnection& CDaoDatabase::Connection() const
 {
     CheckOpen();

@@ -32,6 +32,11 @@ public:
     bool IsOpen() const { return m_connection != nullptr; }
     // The path of the open file.
     const std::string& GetName() const { return m_path; }
+    // The file under the path is no longer what the open database stands for: the open file was deleted, moved
+    // away or replaced by another (it is then no longer what anybody sees, and changes to it are refused), or the
+    // file can be written now when it could not at the opening, or the other way round. Opening it again gives
+    // the file as it is now.
+    bool NeedsReopening() const;
 
     // Raises ITEM_NOT_FOUND when there is no such table.
     CDaoTableDefInfo GetTableDefInfo(std::string_view tableName);

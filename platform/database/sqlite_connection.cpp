@@ -18,6 +18,32 @@
 
 namespace {
 
+// The error that keeps this process (not its real user) from the access to the file; 0 when it may.
+int IsDenied(const std::string& path, int mode)
+{
+    return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0 ? errno : 0;
+}
+
+// Why the file at the path can't be changed now, as the file system has it (the access of this process, not of
+// its real user); empty when nothing keeps it from being changed. The folder counts: the journal is made there.
+std::string WhyNotWritable(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (stat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? "the file is not there; it was deleted or moved away" : std::strerror(errno);
+    if (IsDenied(path, R_OK) != 0)
+        return "the file may not be read";
+    if (const int error = IsDenied(path, W_OK))
+        return error == EROFS ? "it lies on a read-only disk" : "the file is read-only";
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (const int error = IsDenied(folder, W_OK))
+        return error == EROFS ? "it lies on a read-only disk" : "its folder is read-only";
+    return {};
+}
+
 constexpr int PAGE_SIZE = 16384;
 // How long a statement waits for a file that another program has locked before it fails.
 constexpr int BUSY_TIMEOUT_MS = 3000;
@@ -386,6 +412,15 @@ void CSqliteConnection::Run(const std::string& sqlUtf8)
     }
 }
 
+bool CSqliteConnection::NeedsReopening() const
+{
+    int moved = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0)
+        return true;
+    const bool writable = IsDenied(m_path, W_OK) == 0;
+    return writable == (sqlite3_db_readonly(m_db, "main") == 1);
+}
+
 void CSqliteConnection::Fail(int result) const
 {
     const int extended = m_db ? sqlite3_extended_errcode(m_db) : result;
@@ -399,6 +434,18 @@ void CSqliteConnection::Fail(int result) const
                                    (error == ENOSPC || error == EFBIG || error == EDQUOT)))
         throw CDaoException(DAO_ERROR_DISK_FULL,
                             Sprintf("There is not enough space on the disk for the database '%s'.", path), result);
+    if (extended == SQLITE_READONLY_DBMOVED)
+        throw CDaoException(DAO_ERROR_CANNOT_OPEN,
+                            Sprintf("The database '%s' can't be changed: the file was deleted, moved away or replaced "
+                                    "while it was open.",
+                                    path),
+                            result);
+    // What the engine says of a file it can't write depends on its own way in; the file system says what it is.
+    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) {
+        if (const std::string why = WhyNotWritable(path); !why.empty())
+            throw CDaoException(primary == SQLITE_READONLY ? DAO_ERROR_READ_ONLY : DAO_ERROR_CANNOT_OPEN,
+                                Sprintf("The database '%s' can't be changed: %s.", path, why), result);
+    }
     switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

@@ -63,6 +63,10 @@ public:
     const std::string& Path() const { return m_path; }
     std::int64_t LastRowid() const { return sqlite3_last_insert_rowid(m_db); }
     long Changes() const { return sqlite3_changes(m_db); }
+    // The file under the path is no longer what this connection stands for: another file (the open one was
+    // deleted, moved away or replaced), or a file that can be written now when it could not at the opening, or
+    // the other way round.
+    bool NeedsReopening() const;
 
     // The table's schema, or null when there is no such table.
     std::shared_ptr<const CTableSchema> FindTable(std::string_view name);

@@ -154,8 +154,12 @@ void CPollCycle::RunCycle(bool automatic)
         });
         if (m_cycleDocs.empty())
             ThrowKSException(runElsewhere ? ALL_RUN_ELSEWHERE : "No 'Locked' documents are open, nothing to process.");
-        for (CQuorinDoc* document : m_cycleDocs)
+        for (CQuorinDoc* document : m_cycleDocs) {
             m_cyclePaths.push_back(document->GetPathName());
+            // The operator may have deleted, moved or replaced the database since the last cycle: this one works
+            // on the file that is there now.
+            document->m_qnDoc.CloseMovedDatabase();
+        }
 
         if (!m_settings.m_bSendMail && m_settings.m_readFlags == 0)
             NotifyUser(NO_MAIL_ACTIONS, MB_OK | MB_HELP, HELP_MAIL_AND_PROCESSING);
