@@ -2,6 +2,8 @@
 
 #include "platform/core/ascii_case.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr struct
@@ -55,6 +57,10 @@ std::string ExtractEmailAddress(std::string_view displayText)
     std::size_t first = at;
     while (first > 0 && IsLocalChar(displayText[first - 1]))
         --first;
+    // A quoted local part ("survey"@example.org) is part of the address, quotes and all.
+    if (first == at && at > 1 && displayText[at - 1] == '"')
+        if (const std::size_t open = displayText.rfind('"', at - 2); open != std::string_view::npos)
+            first = open;
     // Quotes around an address are no part of it.
     while (first < at && displayText[first] == '\'')
         ++first;
@@ -117,4 +123,37 @@ bool IsSameEmailAddress(std::string_view a, std::string_view b)
 {
     const std::string first = BareAddress(a);
     return !first.empty() && EqualIgnoringCase(first, BareAddress(b));
+}
+
+std::string MailboxOf(std::string_view text)
+{
+    const std::string address = BareAddress(text);
+    const std::size_t at = address.rfind('@');
+    if (at == std::string::npos)
+        return {};
+    std::string local;
+    bool quoted = false;
+    for (std::size_t i = 0; i < at; ++i) {
+        const char c = address[i];
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '\\' && quoted && i + 1 < at)
+            local += address[++i];
+        else
+            local += c;
+    }
+    // Mail servers deliver "survey+anything" to survey's mailbox.
+    local.erase(std::min(local.find('+'), local.size()));
+    std::string_view domain = std::string_view(address).substr(at + 1);
+    while (!domain.empty() && domain.back() == '.')
+        domain.remove_suffix(1);
+    if (local.empty() || domain.empty())
+        return {};
+    return LowerAscii(local + "@" + std::string(domain));
+}
+
+bool IsSameMailbox(std::string_view a, std::string_view b)
+{
+    const std::string first = MailboxOf(a);
+    return !first.empty() && first == MailboxOf(b);
 }

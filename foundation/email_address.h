@@ -13,3 +13,9 @@ std::string WithoutAddressComments(std::string_view text);
 // True when both texts hold the same mail address, in any letter case and whatever display name or type prefix
 // ("SMTP:") surrounds it; false when either holds none.
 bool IsSameEmailAddress(std::string_view a, std::string_view b);
+// The mailbox that the text's address delivers to, in lower case: the local part without quotes and without a
+// "+tag", the domain without a trailing dot. Empty when the text holds no address.
+std::string MailboxOf(std::string_view text);
+// True when both texts hold addresses of one mailbox ("survey+x@Example.org." and "\"survey\"@example.org");
+// false when either holds none.
+bool IsSameMailbox(std::string_view a, std::string_view b);

@@ -103,6 +103,7 @@ OutgoingMail MakeOutgoing(const CMailMessage& message, const std::string& fromAd
     mail.toName = toName;
     mail.subject = message.m_subject;
     mail.body = message.m_body;
+    mail.autoSubmitted = message.m_autoSubmittedAs;
     for (int i = 0; CMailAttachment* attachment = message.GetAttachment(i); ++i)
         mail.attachments.push_back({attachment->m_fileName, attachment->m_path});
     return mail;

@@ -36,6 +36,7 @@ void CMailMessage::Clear()
     m_receiptRequested = 0;
     m_unreadable.clear();
     m_autoSubmitted = false;
+    m_autoSubmittedAs.clear();
     m_attachments.SetSize(0);
 }
 

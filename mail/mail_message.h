@@ -73,8 +73,11 @@ public:
     // the mailbox as it came.
     std::string m_unreadable;
     // A received message that says it was sent by a program, not by a person (an Auto-Submitted header other
-    // than "no"): an answer to it would be answered again.
+    // than "no", or another mark of responders and lists): an answer to it would be answered again.
     bool m_autoSubmitted = false;
+    // For a message to send: the value of its Auto-Submitted header ("auto-generated", "auto-replied"), which
+    // tells responders not to answer it; empty for none.
+    std::string m_autoSubmittedAs;
     CKSArray<CMailAttachment> m_attachments;
 };
 

@@ -83,6 +83,8 @@ public:
     // is told so and the settings sheet opens on the mail page of the section in use; the address is then read
     // again, empty or not.
     std::string GetReplyAddress();
+    // True when the address, in any spelling, delivers to the mailbox of the form's own address.
+    bool IsOwnMailbox(std::string_view address);
     // What the operator is told when the reply address is empty.
     static constexpr const char* NO_REPLY_ADDRESS =
         "You must enter an email address for this document in the Prefs:Mail dialog before proceeding.";

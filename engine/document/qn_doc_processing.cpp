@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,21 @@ bool HoldsMessage(const CQNDataSet& record, const CMailMessage& message, bool we
     return record.m_e_Message == StoredBody(record, message, webAnswer);
 }
 
+// The values of the form's answer columns in the row as it stands.
+std::vector<CVariant> AnswersOf(const CFormInfo& form, CQNDataSet& record)
+{
+    std::vector<CVariant> answers;
+    CQNResponse* cursor = nullptr;
+    CFieldDesc desc;
+    while (form.GetNextField(cursor, &desc, nullptr)) {
+        CVariant value;
+        DaoGetFieldValueByName(record, desc.name, value);
+        // A cleared column that the reply left unanswered is stored as Null.
+        answers.push_back(value.IsEmpty() ? CVariant::MakeNull() : std::move(value));
+    }
+    return answers;
+}
+
 bool IsKeptRecordId(std::int32_t id)
 {
     return id > 0 && id <= HIGHEST_KEPT_ID;
@@ -119,7 +136,11 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
         return stored;
     }
     CancellingOnFailure(record, [&] {
+        // The answers that the row holds already, when it holds any.
+        std::optional<std::vector<CVariant>> heldAnswers;
         if (found) {
+            if (record.m_e_DataGood)
+                heldAnswers = AnswersOf(m_formInfo, record);
             record.Edit();
             ClearDataFields(true, record);
         } else {
@@ -129,6 +150,7 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
                 SetColumn(record, record.m_e_Id, static_cast<long>(id));
         }
 
+        const long heldAction = record.m_e_Action;
         const std::string body = StoredBody(record, message, webAnswer);
         if (webAnswer) {
             SetColumn(record, record.m_e_WWW, true);
@@ -148,7 +170,17 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
         SetColumn(record, record.m_e_ErrNo, 0L);
         SetColumn(record, record.m_e_Message, body);
 
-        ParseRecord(record, !message.m_autoSubmitted);
+        // No person answers from the survey's own mailbox, and a program's answer to a verification would be
+        // answered again; a web answer's sender is only the relay.
+        const bool fromProgram = message.m_autoSubmitted || (!webAnswer && IsOwnMailbox(message.m_sender));
+        ParseRecord(record, !fromProgram);
+        // A reply that changes nothing (a confirmation, or a verification quoted back by a program) is not
+        // verified again, so that no two programs can answer each other with the same text.
+        if (heldAnswers && record.m_e_Action == ACTION_VERIFICATION && !record.m_e_ActionDone &&
+            *heldAnswers == AnswersOf(m_formInfo, record)) {
+            SetColumn(record, record.m_e_Action, heldAction);
+            SetColumn(record, record.m_e_ActionDone, true);
+        }
         stored.confidence = static_cast<std::int32_t>(RoundToLong(record.m_e_RspWdMatch));
 
         DaoFitTextToField(record, "e_Subject", record.m_e_Subject);
@@ -161,6 +193,11 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
     });
     m_lastReply = CDateTime::Now();
     return stored;
+}
+
+bool CQNDoc::IsOwnMailbox(std::string_view address)
+{
+    return IsSameMailbox(address, Settings<CPrefsMail>(PREFS_MAIL).m_mail.m_address);
 }
 
 void CQNDoc::CheckReminders(Progress* progress)
@@ -225,8 +262,8 @@ CQNDoc::MergedRow CQNDoc::MergeNext(CMailMessage& message)
         return merged;
     merged.actionName = record.GetActionName(-1);
     bool composed = false;
-    // A message to the form's own address would be read as a reply and answered again, run after run.
-    const bool toOwnAddress = IsSameEmailAddress(record.m_e_Addr, Settings<CPrefsMail>(PREFS_MAIL).m_mail.m_address);
+    // A message to the form's own mailbox would be read as a reply and answered again, run after run.
+    const bool toOwnAddress = IsOwnMailbox(record.m_e_Addr);
     // Only these actions have a message; any other would stop every run at its row.
     if (!toOwnAddress && (record.m_e_Action == ACTION_INITIAL || record.m_e_Action == ACTION_REMINDER ||
                           record.m_e_Action == ACTION_VERIFICATION))

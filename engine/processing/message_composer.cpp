@@ -165,6 +165,8 @@ bool CQNDoc::ComposeMessage(CQNDataSet* record, RichText* view, CMailMessage* me
             message->m_messageId = Sprintf("%s:%ld", GetFormName(), record->m_e_Id);
         }
         message->m_subject = ReplacePlaceholders(messageTemplate->m_subject, record);
+        // Responders that keep the rule answer neither; a verification answers the row's reply.
+        message->m_autoSubmittedAs = kind == ACTION_VERIFICATION ? "auto-replied" : "auto-generated";
         message->m_received = 0;
         message->m_date = CDateTime::Now();
     }

@@ -369,6 +369,7 @@ bool CMailService_SMTPPOP::SendMessage(CMailMessage& message, bool interactive)
     mail.toName = message.m_displayName;
     mail.subject = message.m_subject;
     mail.body = message.m_body;
+    mail.autoSubmitted = message.m_autoSubmittedAs;
     for (int i = 0; CMailAttachment* attachment = message.GetAttachment(i); ++i)
         mail.attachments.push_back({attachment->m_fileName, attachment->m_path});
     const ComposedMail composed = ComposeMime(mail);

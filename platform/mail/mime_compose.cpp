@@ -259,6 +259,8 @@ ComposedMail ComposeMime(const OutgoingMail& mail)
     out += Folded("To: " + Mailbox(OneLine(mail.toName), OneLine(mail.toAddress)));
     out += Folded("Subject: " + Utf8Header(OneLine(mail.subject)));
     out += "Message-ID: <" + MakeMessageId(mail.fromAddress) + ">\r\nMIME-Version: 1.0\r\n";
+    if (!mail.autoSubmitted.empty())
+        out += "Auto-Submitted: " + OneLine(mail.autoSubmitted) + "\r\n";
     if (mail.attachments.empty()) {
         out += TextPart(mail.body);
         return composed;

@@ -22,6 +22,8 @@ struct OutgoingMail
     std::string subject;
     std::string body;
     std::vector<OutgoingAttachment> attachments;
+    // The Auto-Submitted header's value; no header when empty.
+    std::string autoSubmitted;
 };
 
 struct ComposedMail

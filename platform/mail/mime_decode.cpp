@@ -419,21 +419,46 @@ void ReadSender(GMimeMessage* message, DecodedMail& mail)
             WithoutNul(Utf8ToCp1252(Utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))));
 }
 
-// Auto-Submitted: "no" is a person's mail; any other value ("auto-replied", "auto-generated", with or without
-// parameters) is a program's.
-bool IsAutoSubmitted(GMimeHeaderList& headers)
+// The value of a header without its parameters and comments, trimmed; nothing when the header is absent.
+std::optional<std::string> HeaderWord(GMimeHeaderList& headers, const char* name)
 {
-    GMimeHeader* header = g_mime_header_list_get_header(&headers, "Auto-Submitted");
+    GMimeHeader* header = g_mime_header_list_get_header(&headers, name);
     if (!header)
-        return false;
+        return std::nullopt;
     const char* text = g_mime_header_get_value(header);
     std::string_view value = text ? text : "";
     value = value.substr(0, value.find_first_of("(;"));
     const std::size_t first = value.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
-        return true;
-    value = value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
-    return !EqualIgnoringCase(value, "no");
+        return std::string();
+    return std::string(value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+// The marks that responders, lists and bounces write. Auto-Submitted: "no" is a person's mail, any other value
+// ("auto-replied", "auto-generated") a program's; so is a list's or a responder's Precedence, any of the
+// responders' own headers, and an empty return path, which only mail that must not be answered has.
+bool IsAutomatic(GMimeHeaderList& headers)
+{
+    if (const std::optional<std::string> value = HeaderWord(headers, "Auto-Submitted"))
+        if (!EqualIgnoringCase(*value, "no"))
+            return true;
+    if (const std::optional<std::string> value = HeaderWord(headers, "Precedence"))
+        for (const char* automatic : {"bulk", "junk", "list", "auto_reply"})
+            if (EqualIgnoringCase(*value, automatic))
+                return true;
+    for (const char* responder : {"X-Autoreply", "X-Autorespond", "X-Auto-Response-Suppress"})
+        if (g_mime_header_list_contains(&headers, responder))
+            return true;
+    if (GMimeHeader* header = g_mime_header_list_get_header(&headers, "Return-Path")) {
+        const char* raw = g_mime_header_get_raw_value(header);
+        std::string path;
+        for (const char* c = raw ? raw : ""; *c; ++c)
+            if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n')
+                path += *c;
+        if (path == "<>")
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -563,7 +588,7 @@ DecodedMail DecodeMime(std::string_view bytes, bool withAttachments)
     GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
     mail.receiptRequested = headers && (g_mime_header_list_contains(headers, "Disposition-Notification-To") ||
                                         g_mime_header_list_contains(headers, "Return-Receipt-To"));
-    mail.autoSubmitted = headers && IsAutoSubmitted(*headers);
+    mail.autoSubmitted = headers && IsAutomatic(*headers);
 
     GMimeObject* root = g_mime_message_get_mime_part(message.get());
     GMimePart* body = root ? FindBody(root) : nullptr;

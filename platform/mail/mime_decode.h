@@ -32,7 +32,9 @@ struct DecodedMail
     // The Message-ID header, without angle brackets.
     std::string messageId;
     bool receiptRequested = false;
-    // An Auto-Submitted header other than "no": a program sent it (an absence notice, a bounce, a list).
+    // A program sent it (an absence notice, a bounce, a list): an Auto-Submitted header other than "no", a
+    // Precedence of bulk, junk, list or auto_reply, an X-Autoreply, X-Autorespond or X-Auto-Response-Suppress
+    // header, or an empty return path.
     bool autoSubmitted = false;
     std::vector<ReceivedAttachment> attachments;
 };

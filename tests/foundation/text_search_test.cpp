@@ -55,3 +55,32 @@ TEST(EmailAddress, FindsTheAddressInADisplayText)
     for (const auto& c : cases)
         EXPECT_EQ(ExtractEmailAddress(c.text), c.address) << c.text;
 }
+
+TEST(EmailAddress, KnowsTheMailboxAnAddressDeliversTo)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"survey@example.org", "Survey@EXAMPLE.org", true},
+        {"survey@example.org", "survey+loop@example.org", true},
+        {"survey+forms@example.org", "survey+other@example.org", true},
+        {"survey@example.org", "\"survey\"@example.org", true},
+        {"survey@example.org", "<\"survey+x\"@Example.Org.>", true},
+        {"survey@example.org", "Team <survey+x@example.org> (the survey)", true},
+        {"survey@example.org", "SMTP:survey+loop@example.org", true},
+        {"survey@example.org", "\"sur\\vey\"@example.org", true},
+        {"survey@localhost", "survey+x@LOCALHOST", true},
+        {"survey@example.org", "surveys@example.org", false},
+        {"survey@example.org", "survey@example.org.uk", false},
+        {"survey@example.org", "\"survey loop\"@example.org", false},
+        {"survey@example.org", "+survey@example.org", false},
+        {"survey@example.org", "", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSameMailbox(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(ExtractEmailAddress("from \"survey\"@example.org today"), "\"survey\"@example.org");
+}

@@ -549,7 +549,7 @@ def put(kind, key, value):
     if isinstance(value, str):
         value = value.encode("utf-8")
     out.write(b"%s %d %d\n" % (kind, len(key.encode()), len(value)) + key.encode() + value)
-for key in ("From", "To", "Subject", "Date", "Message-ID", "MIME-Version"):
+for key in ("From", "To", "Subject", "Date", "Message-ID", "MIME-Version", "Auto-Submitted"):
     if message[key] is not None:
         put(b"H", key, str(message[key]))
 body = message.get_body(preferencelist=("plain",))

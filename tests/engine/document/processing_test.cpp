@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -874,21 +876,29 @@ TEST_F(ProcessingTest, AReplyKeyedForAnotherRowLeavesItsRecipient)
     const long bob = Import("bob@example.org");
     const std::vector<Sent> sent = SendDue();
     ASSERT_EQ(sent.size(), 2u);
-    const std::string bobsForm = Quote(FillIn(sent[1].m_body, Answers()));
     const struct
     {
         const char* why;
         std::string sender;
         // The row's address after the reply; empty when the sender is taken.
         std::string kept;
+        // No person answers from the survey's own mailbox.
+        std::size_t verifications;
     } cases[] = {
-        {"a stranger", "eve@example.net", "bob@example.org"},
-        {"the survey's own address", "forms@example.org", "bob@example.org"},
-        {"a stranger without a domain", "SMTP:eve@localhost", "bob@example.org"},
-        {"the recipient in other letters", "Bob@EXAMPLE.org", ""},
-        {"the recipient", "bob@example.org", ""},
+        {"a stranger", "eve@example.net", "bob@example.org", 1},
+        {"the survey's own address", "forms@example.org", "bob@example.org", 0},
+        {"the survey's own mailbox, tagged", "Forms+loop@Example.ORG", "bob@example.org", 0},
+        {"the survey's own mailbox, quoted", "\"forms\"@example.org", "bob@example.org", 0},
+        {"a stranger without a domain", "SMTP:eve@localhost", "bob@example.org", 1},
+        {"the recipient in other letters", "Bob@EXAMPLE.org", "", 1},
+        {"the recipient", "bob@example.org", "", 1},
     };
+    int room = 40;
     for (const auto& c : cases) {
+        // Each reply changes an answer, so that each is worth a verification.
+        Answers answers;
+        answers.room = "( " + std::to_string(++room) + " )";
+        const std::string bobsForm = Quote(FillIn(sent[1].m_body, answers));
         // A text of its own each time: the same text from the same sender again would be the same message.
         const std::string reply = std::string(c.why) + "\r\n" + bobsForm;
         const CQNDoc::StoredReply stored = Receive(reply, "Re: Staff survey", c.sender);
@@ -897,7 +907,8 @@ TEST_F(ProcessingTest, AReplyKeyedForAnotherRowLeavesItsRecipient)
         EXPECT_EQ(Text(bob, "Q1"), "Ann") << c.why;
         const std::string message = Text(bob, "e_Message");
         if (!c.kept.empty()) {
-            const std::string bare = c.sender.substr(c.sender.find(':') + 1);
+            std::string bare = c.sender.substr(c.sender.find(':') + 1);
+            std::erase(bare, '"');
             EXPECT_EQ(message.substr(0, message.find('\n') + 1),
                       "Sent by " + bare + ", not by this row's recipient.\r\n")
                 << c.why;
@@ -908,8 +919,10 @@ TEST_F(ProcessingTest, AReplyKeyedForAnotherRowLeavesItsRecipient)
         }
         // The verification, with every kept answer, goes to the row's own address only.
         const std::vector<Sent> verification = SendDue();
-        ASSERT_EQ(verification.size(), 1u) << c.why;
-        EXPECT_EQ(verification[0].m_recipient, Text(bob, "e_Addr")) << c.why;
+        ASSERT_EQ(verification.size(), c.verifications) << c.why;
+        if (c.verifications > 0) {
+            EXPECT_EQ(verification[0].m_recipient, Text(bob, "e_Addr")) << c.why;
+        }
     }
     EXPECT_EQ(Text(ann, "e_Addr"), "ann@example.org");
     EXPECT_EQ(Long(ann, "e_CntRecv"), 0);
@@ -940,17 +953,19 @@ TEST_F(ProcessingTest, TheSameMessageReadAgainChangesNothing)
         std::string body;
         std::string sender;
         bool repeat;
+        // A new message that leaves the answers as they were, or a web answer, gets no verification.
+        bool verified;
     } cases[] = {
-        {"the reply again", reply, "ann@example.org", true},
-        {"the reply again, the address in other letters", reply, "Ann@Example.ORG", true},
-        {"one line more", reply + "\r\nThanks again.", "ann@example.org", false},
-        {"a correction", Quote(FillIn(sent[0].m_body, corrected)), "ann@example.org", false},
-        {"the correction again", Quote(FillIn(sent[0].m_body, corrected)), "ann@example.org", true},
-        {"the same text from a stranger", Quote(FillIn(sent[0].m_body, corrected)), "eve@example.net", false},
-        {"the stranger's again", Quote(FillIn(sent[0].m_body, corrected)), "eve@example.net", true},
-        {"a web answer", web, "relay@example.org", false},
-        {"the web answer again", web, "relay@example.org", true},
-        {"the web answer again, from another relay", web, "relay@example.net", true},
+        {"the reply again", reply, "ann@example.org", true, false},
+        {"the reply again, the address in other letters", reply, "Ann@Example.ORG", true, false},
+        {"one line more", reply + "\r\nThanks again.", "ann@example.org", false, false},
+        {"a correction", Quote(FillIn(sent[0].m_body, corrected)), "ann@example.org", false, true},
+        {"the correction again", Quote(FillIn(sent[0].m_body, corrected)), "ann@example.org", true, false},
+        {"the same text from a stranger", Quote(FillIn(sent[0].m_body, corrected)), "eve@example.net", false, false},
+        {"the stranger's again", Quote(FillIn(sent[0].m_body, corrected)), "eve@example.net", true, false},
+        {"a web answer", web, "relay@example.org", false, false},
+        {"the web answer again", web, "relay@example.org", true, false},
+        {"the web answer again, from another relay", web, "relay@example.net", true, false},
     };
     for (const auto& c : cases) {
         const std::string before = row();
@@ -962,8 +977,7 @@ TEST_F(ProcessingTest, TheSameMessageReadAgainChangesNothing)
             EXPECT_TRUE(verification.empty()) << c.why;
         } else {
             EXPECT_NE(row(), before) << c.why;
-            // A web answer gets no verification.
-            EXPECT_EQ(verification.size(), c.body == web ? 0u : 1u) << c.why;
+            EXPECT_EQ(verification.size(), c.verified ? 1u : 0u) << c.why;
         }
     }
     EXPECT_EQ(Long(ann, "e_CntRecv"), 5);
@@ -972,29 +986,59 @@ TEST_F(ProcessingTest, TheSameMessageReadAgainChangesNothing)
 TEST_F(ProcessingTest, NoMessageGoesToTheFormsOwnAddress)
 {
     doc().m_prefs.m_verification.m_bActive = true;
-    const long own = Import("FORMS@Example.org");
+    // Mail servers deliver each of these to the survey's own mailbox; the neighbours are other mailboxes.
+    const struct
+    {
+        const char* address;
+        bool own;
+    } cases[] = {
+        {"FORMS@Example.org", true},
+        {"forms@example.org.", true},
+        {"Survey <forms@example.org> (the survey)", true},
+        {"forms+loop@example.org", true},
+        {"FORMS+x+y@EXAMPLE.ORG", true},
+        {"\"forms\"@example.org", true},
+        {"<\"forms+z\"@example.org>", true},
+        {"SMTP:forms+loop@example.org", true},
+        {"forms2@example.org", false},
+        {"xforms@example.org", false},
+        {"forms@example.org.uk", false},
+        {"forms@mail.example.org", false},
+        {"\"forms loop\"@example.org", false},
+    };
+    std::vector<long> rows;
+    for (const auto& c : cases)
+        rows.push_back(Import(c.address));
     const long bob = Import("bob@example.org");
     const std::vector<Sent> sent = SendDue();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].m_recipient, "bob@example.org");
-    EXPECT_EQ(Long(own, "e_ErrNo"), ERRNO_BAD_ADDRESS);
-    EXPECT_EQ(Long(own, "e_CntSent"), 0);
+    std::vector<std::string> recipients;
+    for (const Sent& message : sent)
+        recipients.push_back(message.m_recipient);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(Long(rows[i], "e_ErrNo"), cases[i].own ? ERRNO_BAD_ADDRESS : ERRNO_NONE) << cases[i].address;
+        EXPECT_EQ(Long(rows[i], "e_CntSent"), cases[i].own ? 0 : 1) << cases[i].address;
+        EXPECT_EQ(std::count(recipients.begin(), recipients.end(), cases[i].address), cases[i].own ? 0 : 1)
+            << cases[i].address;
+    }
+    ASSERT_EQ(sent.back().m_recipient, "bob@example.org");
     EXPECT_EQ(Long(bob, "e_ErrNo"), 0);
 
-    // The form's own address replies, keyed for a row that is gone: the new row is stored and never mailed.
+    // The form's own address replies, keyed for a row that is gone: the new row is stored and never verified.
     const std::string key = FormatReplyKey(false, "STAFF", static_cast<std::int32_t>(bob), ACTION_INITIAL, 1, 0, 0);
     const std::string gone =
         FormatReplyKey(false, "STAFF", static_cast<std::int32_t>(bob + 5), ACTION_INITIAL, 1, 0, 0);
-    std::string reply = Quote(FillIn(sent[0].m_body, Answers()));
+    std::string reply = Quote(FillIn(sent.back().m_body, Answers()));
     for (std::size_t at; (at = reply.find(key)) != std::string::npos;)
         reply.replace(at, key.size(), gone);
+    const char* spellings[] = {"forms@example.org", "Forms+loop@example.org", "\"forms\"@example.org"};
     for (int run = 0; run < 6; ++run) {
-        Receive("Run " + std::to_string(run) + "\r\n" + reply, "Re: Staff survey", "forms@example.org");
+        Receive("Run " + std::to_string(run) + "\r\n" + reply, "Re: Staff survey",
+                spellings[run % std::size(spellings)]);
         EXPECT_TRUE(SendDue().empty()) << run;
     }
     EXPECT_EQ(Text(bob + 5, "Q1"), "Ann");
-    EXPECT_EQ(Long(bob + 5, "e_ErrNo"), ERRNO_BAD_ADDRESS);
     EXPECT_EQ(Long(bob + 5, "e_CntRecv"), 6);
+    EXPECT_EQ(Long(bob + 5, "e_CntSent"), 0);
 }
 
 TEST_F(ProcessingTest, AnAutomaticReplyIsStoredAndNotVerified)
@@ -1102,6 +1146,53 @@ TEST_F(AmountsTest, NumbersAreReadAsPeopleTypeThemUnderEveryLocale)
             EXPECT_TRUE(Value(id, "Q3").IsNull()) << posted;
     }
     EXPECT_TRUE(f.boxes.m_boxes.empty()) << f.boxes.m_boxes.front().text;
+}
+
+// A reply that leaves every answer of its row as it was gets no new verification, whoever or whatever sent it:
+// a program that quotes what it gets, with no mark of its own, cannot keep two mail systems busy.
+TEST_F(ProcessingTest, AReplyThatChangesNoAnswerIsStoredAndCountedButNotVerifiedAgain)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    Receive(Quote(FillIn(sent[0].m_body, Answers())));
+    std::vector<Sent> verifications = SendDue();
+    ASSERT_EQ(verifications.size(), 1u);
+    std::string latest = verifications[0].m_body;
+
+    Answers room7;
+    room7.room = "( 7 )";
+    Answers renamed;
+    renamed.room = "( 7 )";
+    renamed.name = "[Ann Lee]";
+    const struct
+    {
+        const char* why;
+        std::function<std::string(const std::string&)> reply;
+        bool verified;
+    } cases[] = {
+        {"the verification quoted back", [](const std::string& v) { return Quote(v); }, false},
+        {"a confirmation above it", [](const std::string& v) { return "Yes, all right.\n\n" + Quote(v); }, false},
+        {"the request answered alike", [&](const std::string&) { return Quote(FillIn(sent[0].m_body, Answers())); },
+         false},
+        {"a changed room", [&](const std::string& v) { return Quote(FillIn(v, room7)); }, true},
+        {"the changed room quoted back", [](const std::string& v) { return "> " + Quote(v); }, false},
+        {"a changed name", [&](const std::string& v) { return Quote(FillIn(v, renamed)); }, true},
+        {"an unanswered form", [&](const std::string&) { return Quote(sent[0].m_body); }, true},
+    };
+    long received = Long(ann, "e_CntRecv");
+    for (const auto& c : cases) {
+        const CQNDoc::StoredReply stored = Receive(c.reply(latest));
+        EXPECT_EQ(stored.statusText, "") << c.why;
+        EXPECT_EQ(Long(ann, "e_CntRecv"), ++received) << c.why;
+        verifications = SendDue();
+        ASSERT_EQ(verifications.size(), c.verified ? 1u : 0u) << c.why;
+        EXPECT_EQ(Long(ann, "e_ActionDone"), -1) << c.why;
+        if (c.verified)
+            latest = verifications[0].m_body;
+    }
+    // The request and four verifications.
+    EXPECT_EQ(Long(ann, "e_CntSent"), 5);
 }
 
 TEST_F(AmountsTest, AConfirmedVerificationKeepsEveryNumberAsItWas)

@@ -287,6 +287,9 @@ TEST_F(LocalTransports, ResolvesRecipientsAndSendsWellFormedMail)
         message.m_sender = "quorin@example.org";
         message.m_subject = "Survey";
         message.m_body = "Please answer\n" + std::string(1200, 'z') + "\n";
+        // Responders stay silent for either mark.
+        const char* mark = sent % 2 == 0 ? "auto-generated" : "auto-replied";
+        message.m_autoSubmittedAs = mark;
         message.AddAttachmentFromText("<form></form>", "WebForm.htm", -1);
         EXPECT_EQ(service->SendMessage(message, false), c.sent) << c.transport << " " << c.recipient;
         EXPECT_EQ(message.m_errorCode, c.errorCode) << c.transport << " " << c.recipient;
@@ -302,6 +305,8 @@ TEST_F(LocalTransports, ResolvesRecipientsAndSendsWellFormedMail)
         EXPECT_EQ(parsed.headers.at("Subject"), "Survey");
         EXPECT_NE(parsed.headers.at("To").find(c.address), std::string::npos);
         EXPECT_TRUE(parsed.headers.count("Date") && parsed.headers.count("Message-ID"));
+        EXPECT_EQ(parsed.headers.count("Auto-Submitted") ? parsed.headers.at("Auto-Submitted") : "", mark)
+            << c.transport;
         EXPECT_EQ(parsed.body, "Please answer\n" + std::string(1200, 'z') + "\n");
         ASSERT_EQ(parsed.attachments.size(), 1u);
         EXPECT_EQ(parsed.attachments[0].first, "WebForm.htm");

@@ -278,6 +278,7 @@ TEST_F(SmtpPopSending, AMailingGoesOverOneConnectionAsWellFormedMime)
         message.m_displayName = "Carl D\xE9";
         message.m_subject = "Survey " + std::to_string(i);
         message.m_body = "Dear Carl,\n" + longLine + "\nBye\n";
+        message.m_autoSubmittedAs = i == 1 ? "auto-replied" : "auto-generated";
         message.AddAttachmentFromText(form, "WebForm.htm", -1);
         ASSERT_TRUE(service.SendMessage(message, false));
         EXPECT_EQ(message.m_errorCode, 0);
@@ -295,6 +296,7 @@ TEST_F(SmtpPopSending, AMailingGoesOverOneConnectionAsWellFormedMime)
     EXPECT_EQ(parsed.headers.at("To"), "Carl D\xC3\xA9 <carl1@example.org>");
     EXPECT_EQ(parsed.headers.at("From"), "quorin@example.org");
     EXPECT_EQ(parsed.headers.at("MIME-Version"), "1.0");
+    EXPECT_EQ(parsed.headers.count("Auto-Submitted") ? parsed.headers.at("Auto-Submitted") : "", "auto-replied");
     EXPECT_TRUE(parsed.headers.count("Date"));
     EXPECT_NE(parsed.headers.at("Message-ID").find("@example.org>"), std::string::npos);
     EXPECT_EQ(parsed.body, "Dear Carl,\n" + longLine + "\nBye\n");

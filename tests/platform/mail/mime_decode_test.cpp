@@ -196,6 +196,19 @@ TEST(MimeDecode, KnowsAMessageThatAProgramSent)
         {"Auto-Submitted: auto-generated; owner-email=\"list@example.org\"\r\n", true},
         {"Auto-Submitted: AUTO-NOTIFIED\r\n", true},
         {"Auto-Submitted:\r\n", true},
+        {"Precedence: bulk\r\n", true},
+        {"Precedence: JUNK\r\n", true},
+        {"Precedence: list (a list of the staff)\r\n", true},
+        {"Precedence: auto_reply\r\n", true},
+        {"Precedence: first-class\r\n", false},
+        {"Precedence: urgent\r\n", false},
+        {"X-Autoreply: yes\r\n", true},
+        {"x-autorespond: on holiday\r\n", true},
+        {"X-Auto-Response-Suppress: All\r\n", true},
+        {"Return-Path: <>\r\n", true},
+        {"Return-Path: < >\r\n", true},
+        {"Return-Path: <ann@example.org>\r\n", false},
+        {"X-Autoreplying-Soon: no\r\n", false},
     };
     for (const auto& c : cases) {
         const std::string mail = std::string("From: Ann <ann@example.org>\r\n") + c.header +
@@ -234,6 +247,10 @@ TEST(MimeCompose, NoTextCanAddAHeader)
     EXPECT_EQ(bytes.find("\r\nBcc:"), std::string::npos);
     EXPECT_TRUE(bytes.rfind("Date: ", 0) == 0 || bytes.find("\r\nDate: ") != std::string::npos);
     EXPECT_NE(bytes.find("\r\nMessage-ID: <"), std::string::npos);
+    EXPECT_EQ(bytes.find("Auto-Submitted"), std::string::npos);
+    mail.autoSubmitted = "auto-replied\r\nBcc: evil@example.org";
+    EXPECT_NE(ComposeMime(mail).bytes.find("\r\nAuto-Submitted: auto-replied  Bcc: evil@example.org\r\n"),
+              std::string::npos);
     mail.attachments.push_back({"form.htm", "/nonexistent/form.htm"});
     EXPECT_EQ(ComposeMime(mail).unreadableAttachment, 0);
 }

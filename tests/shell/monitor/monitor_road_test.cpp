@@ -1,3 +1,4 @@
+#include "foundation/email_address.h"
 #include "tests/shell/monitor/monitor_fixture.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/mail_servers.h"
@@ -197,8 +198,7 @@ TEST_F(MonitorRoad, AStrangerTakesNoRowAndNoReplyStartsALoop)
               (std::vector<std::string>{
                   "0||Started|||-1", "2|STAFF|Received: Initial|eve@example.net|Not the recipient bob@example.org|97",
                   "2|STAFF|Received: Initial|survey@example.org||97", "2|STAFF|Received: Initial|ann@example.org||97",
-                  "1|STAFF|Sent Verification|ann@example.org||-1", "1|STAFF|Sent Verification|bob@example.org||-1",
-                  "4|STAFF|Not Sent Verification|survey@example.org|Bad Address|-1"}));
+                  "1|STAFF|Sent Verification|ann@example.org||-1", "1|STAFF|Sent Verification|bob@example.org||-1"}));
 
     // Ann's mail program answers every message by itself from now on, quoting it.
     std::size_t answered = m_smtp.Received().size();
@@ -220,9 +220,86 @@ TEST_F(MonitorRoad, AStrangerTakesNoRowAndNoReplyStartsALoop)
     EXPECT_EQ(m_smtp.Received().size(), 4u);
     EXPECT_TRUE(m_pop.Messages().empty());
     EXPECT_EQ(DataRows(staff), (std::vector<std::string>{"ann@example.org 2003 done 2", "bob@example.org 2003 done 2",
-                                                         "survey@example.org 2003 due 0"}));
+                                                         "survey@example.org 0 done 0"}));
     Click(monitor, "1203");
     EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
+}
+
+// Mail servers deliver every spelling of the survey's mailbox into it, and the recipients' mail programs
+// answer everything by themselves, quoting it, each with its own mark or none. Between runs of the real
+// monitor, everything the survey sent to its own mailbox or to a responder comes back as the next run's mail:
+// a loop would keep sending.
+TEST_F(MonitorRoad, NoMailGoesRoundBetweenTheSurveyItsOwnMailboxAndTheResponders)
+{
+    const struct
+    {
+        const char* address;
+        const char* marks;
+    } responders[] = {
+        {"ann@example.org", "Auto-Submitted: auto-replied\r\n"},
+        {"bob@example.org", "Precedence: bulk\r\nX-Autoreply: yes\r\n"},
+        {"carl@example.org", "X-Auto-Response-Suppress: All\r\n"},
+        {"dora@example.org", "Return-Path: <>\r\n"},
+        {"emma@example.org", "Precedence: junk\r\n"},
+        {"fred@example.org", "X-Autorespond: on holiday\r\n"},
+        {"gus@example.org", ""},
+    };
+    std::vector<std::string> recipients;
+    for (const auto& responder : responders)
+        recipients.push_back(responder.address);
+    for (const char* own : {"survey+loop@example.org", "\"survey\"@Example.ORG", "Survey+x@example.org."})
+        recipients.push_back(own);
+    CQuorinDoc& staff = OpenLockedForm("Staff", recipients);
+    m_app.m_pollSettings.m_readFlags = READ_READ_MESSAGES | READ_UNREAD_MESSAGES;
+    CPollView& monitor = OpenMonitor();
+
+    std::size_t delivered = 0;
+    const auto deliver = [&] {
+        const std::vector<SmtpReceived> received = m_smtp.Received();
+        for (; delivered < received.size(); ++delivered) {
+            const SmtpReceived& mail = received[delivered];
+            if (IsSameMailbox(mail.recipients.front(), "survey@example.org")) {
+                m_pop.AddMessage(mail.content);
+                continue;
+            }
+            const std::string body = ParseMailWithPython(mail.content, MadeFolder(m_home / "parsed")).body;
+            std::string quoted = "> ";
+            for (const char c : body)
+                quoted += c == '\n' ? std::string("\r\n> ") : std::string(1, c);
+            for (const auto& responder : responders)
+                if (mail.recipients.front() == responder.address)
+                    m_pop.AddMessage(std::string("From: ") + responder.address +
+                                     "\r\nTo: survey@example.org\r\nSubject: Away: Survey\r\n" + responder.marks +
+                                     "Content-Type: text/plain\r\n\r\nI am away.\r\n\r\n" + quoted);
+        }
+    };
+    ASSERT_TRUE(RunAndWait(monitor));
+    EXPECT_EQ(m_smtp.Received().size(), std::size(responders));
+    deliver();
+    for (int run = 0; run < 5; ++run) {
+        ASSERT_TRUE(RunAndWait(monitor)) << run;
+        deliver();
+    }
+
+    // The requests, and one verification for the responder without a mark, whose answers its quote repeats.
+    const std::vector<SmtpReceived> received = m_smtp.Received();
+    std::vector<std::string> sent;
+    for (const SmtpReceived& mail : received) {
+        const ParsedMail parsed = ParseMailWithPython(mail.content, MadeFolder(m_home / "parsed"));
+        const bool verification = parsed.body.find("To ensure accuracy") != std::string::npos;
+        sent.push_back(mail.recipients.front() + (verification ? " verification " : " request ") +
+                       (parsed.headers.count("Auto-Submitted") ? parsed.headers.at("Auto-Submitted") : "none"));
+    }
+    std::vector<std::string> expected;
+    for (const auto& responder : responders)
+        expected.push_back(std::string(responder.address) + " request auto-generated");
+    expected.push_back("gus@example.org verification auto-replied");
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(m_pop.Messages().empty());
+    const std::vector<std::string> rows = DataRows(staff);
+    for (std::size_t i = std::size(responders); i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].substr(rows[i].rfind(' ')), " 0") << rows[i];
+    Click(monitor, "1203");
 }
 
 // Not a check but a camera, run by hand to look at the monitor beside two locked forms:
