@@ -150,7 +150,7 @@ TEST_P(ReadAgain, ChangesNothingAndIsVerifiedOnce)
 INSTANTIATE_TEST_SUITE_P(Cycles, ReadAgain, ::testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReadAgainBase, ACorrectionBesideARepeatIsStoredAndVerified)
+TEST_F(ReadAgainBase, ACorrectionBesideARepeatIsStoredAndCounted)
 {
     CQuorinDoc& staff = OpenLockedForm("Staff", RECIPIENTS);
     CPollView& monitor = OpenMonitor();
@@ -165,17 +165,18 @@ TEST_F(ReadAgainBase, ACorrectionBesideARepeatIsStoredAndVerified)
     m_pop.AddMessage(Reply("ann@example.org", KeyedReply("STAFF", 1, "York")));
     m_pop.AddMessage(Reply("bob@example.org", KeyedReply("STAFF", 1, "Leeds")));
     ASSERT_TRUE(RunAndWait(monitor));
+    // The towns of this form are no answers that its columns keep, so the correction leaves every answer as it
+    // was: it is stored and counted, and not verified again.
     const std::vector<std::string> rows = Rows(monitor);
-    ASSERT_EQ(rows.size(), 5u) << ::testing::PrintToString(rows);
+    ASSERT_EQ(rows.size(), 4u) << ::testing::PrintToString(rows);
     EXPECT_EQ(rows[1], "3|STAFF|Received: Initial|ann@example.org|Already stored|-1");
     EXPECT_EQ(rows[2].rfind("2|STAFF|Received: Initial|ann@example.org||", 0), 0u) << rows[2];
     EXPECT_EQ(rows[3].rfind("2|STAFF|Received: Initial|bob@example.org|Not the recipient ann@example.org|", 0), 0u)
         << rows[3];
-    EXPECT_EQ(rows[4], "1|STAFF|Sent Verification|ann@example.org||-1");
     EXPECT_TRUE(m_pop.Messages().empty());
-    EXPECT_EQ(ReceivedBy(), (std::map<std::string, int>{{"ann@example.org", 2}}));
+    EXPECT_EQ(ReceivedBy(), (std::map<std::string, int>{{"ann@example.org", 1}}));
     const std::vector<std::string> counters = Counters(staff);
-    EXPECT_EQ(counters.front(), "ann@example.org 3 2 3");
+    EXPECT_EQ(counters.front(), "ann@example.org 3 1 2");
 }
 
 } // namespace
