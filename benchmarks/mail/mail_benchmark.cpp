@@ -83,7 +83,7 @@ void SendTwoThousand(benchmark::State& state)
     CSmtpServer smtp(home.Path(), {});
     const std::string formPath = home / "WebForm.htm";
     std::ofstream(formPath, std::ios::binary) << WebForm();
-    OutgoingMail same{"quorin@example.org", "",     "carl0@example.org",        "Carl Dee",
+    OutgoingMail same{"quorin@example.org", "",     "carl0@example.org",         "Carl Dee",
                       "Staff survey",       Body(), {{"WebForm.htm", formPath}}, "auto-generated"};
     const std::string bytes = ComposeMime(same).bytes;
     const std::string url = "smtp://" + smtp.Address();
