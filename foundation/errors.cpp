@@ -87,7 +87,12 @@ std::string ReportException(const CException* exception, bool show, std::string_
 
 std::string FileExceptionText(const CFileException& exception)
 {
-    return Sprintf("Error '%s' while working on file '%s'", FileCauseText(exception.m_cause), exception.m_fileName);
+    return FileExceptionText(exception, exception.m_fileName);
+}
+
+std::string FileExceptionText(const CFileException& exception, std::string_view name)
+{
+    return Sprintf("Error '%s' while working on file '%s'", FileCauseText(exception.m_cause), name);
 }
 
 bool ReportFileException(const CFileException& exception)

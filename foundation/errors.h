@@ -34,8 +34,9 @@ inline std::string ReportException(const CException& exception, bool show, std::
     return ReportException(&exception, show, context);
 }
 
-// "Error '<cause>' while working on file '<name>'".
+// "Error '<cause>' while working on file '<name>'", or with a name given, the name in place of the file's.
 std::string FileExceptionText(const CFileException& exception);
+std::string FileExceptionText(const CFileException& exception, std::string_view name);
 // Shows FileExceptionText; false, and nothing shown, for a cause of none.
 bool ReportFileException(const CFileException& exception);
 

@@ -61,9 +61,11 @@ void CMailMessage::AddAttachmentFromBytes(const std::vector<std::uint8_t>& bytes
             CFileException::ThrowErrno(errno, path);
     } catch (const CFileException& failure) {
         // A full or unusable temporary folder is the machine's fault, not this message's: whoever sends it stops
-        // and tries again later, and no half-written file stays behind.
+        // and tries again later, and no half-written file stays behind. The text names the kind of file, not its
+        // random name, so that the same fault reads the same in every cycle.
         RemoveFile(path, false);
-        ThrowKSException(FileExceptionText(failure));
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        ThrowKSException(FileExceptionText(failure, folder + "qn*.tmp"));
     }
     m_attachments.Add(std::make_unique<CMailAttachment>(position, fileName, path));
 }

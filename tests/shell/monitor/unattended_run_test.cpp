@@ -82,6 +82,7 @@ public:
 
     // Why the tmpfs could not be mounted; empty when it is there.
     const std::string& Error() const { return m_error; }
+    const std::string& Folder() const { return m_folder; }
     void Fill()
     {
         std::ofstream filler(m_folder + "/filler", std::ios::binary);
@@ -370,9 +371,14 @@ TEST_F(UnattendedRun, AFullTemporaryFolderCostsOneCycleAndLosesNoRequest)
     // Each request carries its web form, written to a temporary file first.
     AddRecipients(staff, FIVE);
 
+    // Full for two cycles: one row, the same words each time.
+    const std::string full = "Error 'The disk is full.' while working on file '" + temporary.Folder() + "/qn*.tmp'";
     ASSERT_TRUE(AutomaticCycle(monitor));
-    const std::string full = "4|STAFF|Sending||Error 'The disk is full.' while working on file '";
-    EXPECT_EQ(CountRows(Rows(monitor), full), 1) << Listed(Rows(monitor));
+    EXPECT_EQ(CountRows(Rows(monitor), "4|STAFF|Sending||" + full + "|-1"), 1) << Listed(Rows(monitor));
+    ASSERT_TRUE(AutomaticCycle(monitor));
+    EXPECT_EQ(CountRows(Rows(monitor), "4|STAFF|Sending||" + full + " (2 times in a row)|-1"), 1)
+        << Listed(Rows(monitor));
+    EXPECT_EQ(CountRows(Rows(monitor), "|Sending|"), 1) << Listed(Rows(monitor));
     EXPECT_EQ(Boxes(), 0u) << LastBox();
     EXPECT_EQ(m_smtp.Received().size(), 0u);
     EXPECT_EQ(Booked(staff), AllBooked("due sent=0 error=0")) << "no row is blamed for the machine's fault";
@@ -383,7 +389,7 @@ TEST_F(UnattendedRun, AFullTemporaryFolderCostsOneCycleAndLosesNoRequest)
     Click(monitor, "1204");
     ASSERT_TRUE(WaitForIdle(monitor));
     ASSERT_EQ(Boxes(), 1u);
-    EXPECT_EQ(LastBox().rfind("Error 'The disk is full.' while working on file '", 0), 0u) << LastBox();
+    EXPECT_EQ(LastBox(), full);
     EXPECT_EQ(Booked(staff), AllBooked("due sent=0 error=0"));
     EXPECT_EQ(temporary.Leftovers(), std::vector<std::string>{});
 
