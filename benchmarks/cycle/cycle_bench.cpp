@@ -1,7 +1,8 @@
 // The monitor's processing cycle on one locked form against the test servers: sending 2,000 requests and storing
 // 2,000 replies, each timed against a floor measured in the same run, bare libcurl moving the same mail plus one
 // durable SQLite commit a message; how the time grows with ten times the messages, also for messages that are left
-// in the mailbox; and the memory of idle cycles. The counter "ratio" is the measure, "goal" the most it may be.
+// in the mailbox, and with a form of 100,000 answered rows beside the replies; and the memory of idle cycles. The
+// counter "ratio" is the measure, "goal" the most it may be.
 
 #include "engine/database/data_set.h"
 #include "engine/document/engine_host.h"
@@ -28,6 +29,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -40,6 +42,9 @@ namespace fs = std::filesystem;
 
 constexpr int MESSAGES = 2000;
 constexpr int FEW = 200;
+constexpr int LARGE_FORM = 100000;
+// The replies are no slower for the rows that the form holds already.
+constexpr double LARGE_FORM_GOAL = 1.5;
 constexpr double SPEED_GOAL = 2.0;
 constexpr double GROWTH_GOAL = 12.0;
 constexpr int WARM_CYCLES = 50;
@@ -117,6 +122,30 @@ public:
             records.m_e_ActionDone = false;
             records.Update();
         }
+    }
+
+    // Rows that were answered and are done with, each holding its reply, in one transaction.
+    void AddAnsweredRows(int count)
+    {
+        CQNDoc& form = m_document->m_qnDoc;
+        CQNDataSet records;
+        if (!form.OpenQuery(&records, QUERY_APPEND))
+            throw std::runtime_error("no Data table");
+        CFormInfo filled;
+        BuildSevenTypeForm(filled);
+        const std::string message = "Here are my answers.\r\n" + filled.m_messageText;
+        form.m_database.BeginTrans();
+        for (int i = 0; i < count; ++i) {
+            records.AddNew();
+            records.m_e_Addr = "dora" + std::to_string(i) + "@example.org";
+            records.m_e_Action = ACTION_INITIAL;
+            records.m_e_ActionDone = true;
+            records.m_e_DataGood = true;
+            records.m_e_CntRecv = 1;
+            records.m_e_Message = message;
+            records.Update();
+        }
+        form.m_database.CommitTrans();
     }
 
     // One whole cycle, from the start to idle.
@@ -267,6 +296,8 @@ struct Timing
 {
     double cycle = 0;
     double floor = 0;
+    // The processor time of the cycle, which the waits for the disk's syncs leave out.
+    double processor = 0;
 };
 
 Timing SendCycle(int count, bool withFloor)
@@ -288,7 +319,7 @@ Timing SendCycle(int count, bool withFloor)
     return timing;
 }
 
-Timing ReceiveCycle(int count, bool keyed, bool withFloor)
+Timing ReceiveCycle(int count, bool keyed, bool withFloor, int rowsBefore = 0)
 {
     CTempHome home;
     CPopServer pop(home.Path(), {});
@@ -296,13 +327,16 @@ Timing ReceiveCycle(int count, bool keyed, bool withFloor)
     for (int i = 0; i < count; ++i)
         pop.AddMessage(Reply(i, keyed));
     CCycleBench bench(pop.Address(), smtp.Address());
+    bench.AddAnsweredRows(rowsBefore);
     bench.m_settings.m_bSendMail = false;
     bench.m_settings.m_readFlags = READ_READ_MESSAGES | READ_UNREAD_MESSAGES;
     Timing timing;
     // Both find the server's index made and the files read once.
     if (withFloor)
         timing.floor = BareReceives(count, pop.Address(), home / "floor.db");
+    const std::clock_t processorStart = std::clock();
     timing.cycle = bench.Run();
+    timing.processor = static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
     const std::size_t left = pop.Messages().size();
     if (left != (keyed ? 0u : static_cast<std::size_t>(count)))
         throw std::runtime_error("the replies were not routed: " + std::to_string(left) + " left, " + bench.LastRow());
@@ -369,6 +403,21 @@ void TenTimesTheMessagesLeftInTheMailbox(benchmark::State& state)
     }
 }
 
+// The keyed replies name no row, so each goes to a new row once the form has looked for it among its sender's rows.
+// Measured in processor time, which the other programs' use of the disk does not blur.
+void RepliesBesideAHundredThousandRows(benchmark::State& state)
+{
+    Application();
+    for (auto _ : state) {
+        const Timing empty = ReceiveCycle(MESSAGES, true, false);
+        const Timing large = ReceiveCycle(MESSAGES, true, false, LARGE_FORM);
+        state.counters["empty_form_seconds"] = empty.cycle;
+        state.counters["empty_form_processor"] = empty.processor;
+        state.counters["large_form_processor"] = large.processor;
+        Report(state, large.cycle, large.processor / empty.processor, LARGE_FORM_GOAL);
+    }
+}
+
 long ResidentKilobytes()
 {
     std::ifstream status("/proc/self/status");
@@ -408,6 +457,7 @@ BENCHMARK(StoreTwoThousandReplies)->Iterations(1)->UseManualTime()->Unit(benchma
 BENCHMARK(TenTimesTheRequests)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TenTimesTheReplies)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TenTimesTheMessagesLeftInTheMailbox)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RepliesBesideAHundredThousandRows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleCyclesKeepTheirMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 QN_BENCHMARK_MAIN()

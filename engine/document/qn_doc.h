@@ -156,7 +156,9 @@ public:
     // and a reply from another sender is stored with a line that names that sender. A message that a program sent
     // by itself is stored without a verification, which its sender would answer again. A message whose text and
     // sender the row named by its key holds already is the same message read again (a mailbox whose deletions
-    // were lost keeps it): the row stays as it is, answers and counters, and no verification is queued.
+    // were lost keeps it): the row stays as it is, answers and counters, and no verification is queued. So is one
+    // that would go to a new row (no key, a key that is not good, an id that a row cannot keep) when a row of its
+    // sender's address holds its text.
     StoredReply StoreIncoming(const CMailMessage& message, CQNFormKey& key);
     // Turns the rows whose reminder is due into reminders.
     void CheckReminders(Progress* progress);

@@ -97,6 +97,42 @@ bool IsKeptRecordId(std::int32_t id)
     return id > 0 && id <= HIGHEST_KEPT_ID;
 }
 
+// A text as a string of the query dialect, whatever quotes it holds; nothing for a text with a NUL character, which
+// no query can hold.
+std::optional<std::string> QueryString(const std::string& text)
+{
+    if (text.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '\'')
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// A message that names no row of its own is stored in a new row under its sender's address, its text as it came.
+// A row of that address holding that text is this message read again. The index on the address finds the few
+// rows of the sender, so the texts of the others are never read. The found row's status text goes into stored.
+// A sender with a NUL character is no mail address, and its message is stored as it comes.
+bool HoldsNewRowMessage(CDaoDatabase& database, const std::string& address, const CMailMessage& message,
+                        CQNDoc::StoredReply& stored)
+{
+    const std::optional<std::string> quoted = QueryString(address);
+    if (!quoted)
+        return false;
+    CQNDataSet rows(&database);
+    rows.Open(DAO_OPEN_DYNASET, "SELECT * FROM data WHERE e_Addr=" + *quoted);
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        if (rows.m_e_WWW || rows.IsFieldNull(&rows.m_e_Message) || rows.m_e_Message != message.m_body)
+            continue;
+        stored.statusText = rows.GetErrorText(-1);
+        return true;
+    }
+    return false;
+}
+
 // The record set leaves edit mode when the step fails, so that the next step finds it ready.
 template <class Step>
 void CancellingOnFailure(CQNDataSet& record, Step step)
@@ -134,6 +170,16 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
         stored.repeat = true;
         stored.statusText = record.GetErrorText(-1);
         return stored;
+    }
+    // No row of its own: the form may hold it in the new row that it went to when it was read before.
+    if (!found && !IsKeptRecordId(id) && !webAnswer) {
+        // The address as a new row keeps it, cut to its column.
+        std::string address = message.m_sender;
+        DaoFitTextToField(record, "e_Addr", address);
+        if (HoldsNewRowMessage(m_database, address, message, stored)) {
+            stored.repeat = true;
+            return stored;
+        }
     }
     CancellingOnFailure(record, [&] {
         // The answers that the row holds already, when it holds any.

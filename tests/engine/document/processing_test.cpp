@@ -983,6 +983,79 @@ TEST_F(ProcessingTest, TheSameMessageReadAgainChangesNothing)
     EXPECT_EQ(Long(ann, "e_CntRecv"), 5);
 }
 
+TEST_F(ProcessingTest, AMessageWithoutARowOfItsOwnReadAgainChangesNothing)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    const long ann = Import("ann@example.org");
+    const std::vector<Sent> sent = SendDue();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string reply = Quote(FillIn(sent[0].m_body, Answers()));
+    Receive(reply);
+    ASSERT_EQ(SendDue().size(), 1u);
+    // The reply with its keys replaced: none at all, one naming no row, one naming an id that no row may keep.
+    const std::string key = FormatReplyKey(false, "STAFF", static_cast<std::int32_t>(ann), ACTION_INITIAL, 1, 0, 0);
+    const auto rekeyed = [&](const std::string& other) {
+        std::string text = reply;
+        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), other);
+        return text;
+    };
+    const std::string bare = rekeyed("");
+    const std::string noRow = rekeyed(FormatReplyKey(false, "STAFF", 0, ACTION_INITIAL, 1, 0, 0));
+    const std::string forged = rekeyed(FormatReplyKey(false, "STAFF", 2147483647, ACTION_INITIAL, 1, 0, 0));
+    const std::string longAddress = std::string(130, 'l') + "@example.org";
+    // Every row: its counters, address and message.
+    const auto rows = [&] {
+        std::string all;
+        CQNDataSet records;
+        EXPECT_TRUE(doc().OpenQuery(&records, QUERY_ALL));
+        for (; !records.IsEOF(); records.MoveNext())
+            all += Sprintf("%ld %ld %ld %ld ", records.m_e_Id, records.m_e_CntRecv, records.m_e_CntVerify,
+                           records.m_e_Action) +
+                   records.m_e_Addr + "|" + records.m_e_Message + "\n";
+        return all;
+    };
+
+    const struct
+    {
+        const char* why;
+        std::string body;
+        std::string sender;
+        bool repeat;
+    } cases[] = {
+        {"no key", bare, "ann@example.org", false},
+        {"no key, again", bare, "ann@example.org", true},
+        {"no key, again, the address in other letters", bare, "Ann@Example.ORG", true},
+        {"the same text from another sender", bare, "bob@example.org", false},
+        {"his again", bare, "bob@example.org", true},
+        {"another text from the same sender", bare + "\r\nThanks.", "ann@example.org", false},
+        {"the first text again", bare, "ann@example.org", true},
+        {"a key naming no row", noRow, "ann@example.org", false},
+        {"a key naming no row, again", noRow, "ann@example.org", true},
+        {"a forged id", forged, "ann@example.org", false},
+        {"a forged id, again", forged, "ann@example.org", true},
+        {"a quote in the address", bare, "o'neil@example.org", false},
+        {"a quote in the address, again", bare, "o'neil@example.org", true},
+        {"an address too long for its column", bare, longAddress, false},
+        {"an address too long for its column, again", bare, longAddress, true},
+    };
+    for (const auto& c : cases) {
+        const std::string before = rows();
+        const std::size_t count = RowIds().size();
+        const CQNDoc::StoredReply stored = Receive(c.body, "Re: Staff survey", c.sender);
+        EXPECT_EQ(stored.repeat, c.repeat) << c.why;
+        const std::vector<Sent> verification = SendDue();
+        if (c.repeat) {
+            EXPECT_EQ(rows(), before) << c.why;
+            EXPECT_TRUE(verification.empty()) << c.why;
+        } else {
+            EXPECT_EQ(RowIds().size(), count + 1) << c.why;
+            ASSERT_EQ(verification.size(), 1u) << c.why;
+        }
+    }
+    EXPECT_EQ(Long(ann, "e_CntRecv"), 1);
+}
+
 TEST_F(ProcessingTest, NoMessageGoesToTheFormsOwnAddress)
 {
     doc().m_prefs.m_verification.m_bActive = true;

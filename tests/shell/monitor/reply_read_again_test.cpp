@@ -1,6 +1,7 @@
 // A POP server keeps what the session marked for deletion when the session does not end well, so a reply may be
 // read again in a later run. Through Dovecot, the test SMTP server and a proxy that cuts or refuses one command:
-// a reply read a second time changes nothing and gets no second verification, and the list says what happened.
+// a reply read a second time, keyed or routed by its text, changes nothing and gets no second verification, and the
+// list says what happened.
 
 #include "engine/database/data_set.h"
 #include "tests/shell/monitor/monitor_fixture.h"
@@ -74,6 +75,8 @@ public:
 struct ReadAgainCase
 {
     const char* name;
+    // The replies carry their rows' keys; the others have none and are routed by their text into new rows.
+    bool keyed;
     // The command that the proxy cuts or refuses, its use, the reply's bytes passed before the cut, the refusal.
     const char* command;
     int occurrence;
@@ -93,10 +96,18 @@ struct ReadAgainCase
 };
 
 const ReadAgainCase CASES[] = {
-    {"QuitLost", "QUIT", 1, 0, "", false, 5, 5, true, false, 5, 0, 0},
-    {"CutMidRetr", "RETR", 3, 100, "", false, 2, 0, true, true, 2, 3, 0},
-    {"DeleRefused", "DELE", CDroppingProxy::EVERY_USE, 0, REFUSAL, true, 5, 5, false, false, 5, 0, 5},
+    {"QuitLost", true, "QUIT", 1, 0, "", false, 5, 5, true, false, 5, 0, 0},
+    {"CutMidRetr", true, "RETR", 3, 100, "", false, 2, 0, true, true, 2, 3, 0},
+    {"DeleRefused", true, "DELE", CDroppingProxy::EVERY_USE, 0, REFUSAL, true, 5, 5, false, false, 5, 0, 5},
+    {"QuitLostGuessed", false, "QUIT", 1, 0, "", false, 5, 5, true, false, 5, 0, 0},
+    {"CutMidRetrGuessed", false, "RETR", 3, 100, "", false, 2, 0, true, true, 2, 3, 0},
+    {"DeleRefusedGuessed", false, "DELE", CDroppingProxy::EVERY_USE, 0, REFUSAL, true, 5, 5, false, false, 5, 0, 5},
 };
+
+void PrintTo(const ReadAgainCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ReadAgain : public ReadAgainBase, public ::testing::WithParamInterface<ReadAgainCase>
 {
@@ -112,7 +123,9 @@ TEST_P(ReadAgain, ChangesNothingAndIsVerifiedOnce)
     m_smtp.ForgetReceived();
     const char* towns[] = {"Leeds", "York", "Hull", "Bath", "Ely"};
     for (std::size_t i = 0; i < RECIPIENTS.size(); ++i)
-        m_pop.AddMessage(Reply(RECIPIENTS[i], KeyedReply("STAFF", static_cast<long>(i + 1), towns[i])));
+        m_pop.AddMessage(Reply(RECIPIENTS[i], c.keyed ? KeyedReply("STAFF", static_cast<long>(i + 1), towns[i])
+                                                      : "Here you are:\r\n" + FormText(towns[i])));
+    const std::string received = c.keyed ? "|STAFF|Received: Initial|" : "|STAFF|Received: |";
     const std::vector<std::string> mailbox = m_pop.Messages();
 
     CDroppingProxy proxy(m_pop.Port(), c.command, c.occurrence, c.bytesPassed, c.refusal);
@@ -120,7 +133,7 @@ TEST_P(ReadAgain, ChangesNothingAndIsVerifiedOnce)
     ASSERT_TRUE(RunAndWait(monitor));
     std::vector<std::string> rows = Rows(monitor);
     const std::string seen = ::testing::PrintToString(rows);
-    EXPECT_EQ(CountRows(rows, "2|STAFF|Received: Initial|"), c.storedFirst) << seen;
+    EXPECT_EQ(CountRows(rows, "2" + received), c.storedFirst) << seen;
     EXPECT_EQ(CountRows(rows, "1|STAFF|Sent Verification|"), c.verifiedFirst) << seen;
     EXPECT_EQ(CountRows(rows, QUIT_LOST), c.quitLostFirst ? 1 : 0) << seen;
     EXPECT_EQ(CountRows(rows, std::string("|STAFF|Not Deleted|")), *c.refusal ? c.storedFirst : 0) << seen;
@@ -132,9 +145,9 @@ TEST_P(ReadAgain, ChangesNothingAndIsVerifiedOnce)
         UsePop(m_pop.Address());
     ASSERT_TRUE(RunAndWait(monitor));
     rows = Rows(monitor);
-    EXPECT_EQ(CountRows(rows, "3|STAFF|Received: Initial|"), c.repeatsSecond) << ::testing::PrintToString(rows);
+    EXPECT_EQ(CountRows(rows, "3" + received), c.repeatsSecond) << ::testing::PrintToString(rows);
     EXPECT_EQ(CountRows(rows, "|Already stored|-1"), c.repeatsSecond) << ::testing::PrintToString(rows);
-    EXPECT_EQ(CountRows(rows, "2|STAFF|Received: Initial|"), c.storedSecond) << ::testing::PrintToString(rows);
+    EXPECT_EQ(CountRows(rows, "2" + received), c.storedSecond) << ::testing::PrintToString(rows);
     EXPECT_EQ(CountRows(rows, "1|STAFF|Sent Verification|"), 5 - c.verifiedFirst) << ::testing::PrintToString(rows);
     EXPECT_EQ(CountRows(rows, QUIT_LOST), 0) << ::testing::PrintToString(rows);
     EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.m_boxes.front().text;
@@ -144,7 +157,15 @@ TEST_P(ReadAgain, ChangesNothingAndIsVerifiedOnce)
     for (const std::string& address : RECIPIENTS)
         once[address] = 1;
     EXPECT_EQ(ReceivedBy(), once) << "one verification each";
-    EXPECT_EQ(Counters(staff), EveryRow("1 1 2"));
+    if (c.keyed) {
+        EXPECT_EQ(Counters(staff), EveryRow("1 1 2"));
+    } else {
+        // Each guessed reply has a row of its own beside its sender's request, and only one.
+        std::vector<std::string> counters = EveryRow("0 0 1");
+        for (const std::string& row : EveryRow("1 1 1"))
+            counters.push_back(row);
+        EXPECT_EQ(Counters(staff), counters);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycles, ReadAgain, ::testing::ValuesIn(CASES),
