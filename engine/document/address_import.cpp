@@ -168,6 +168,20 @@ bool AddRecipient(CQNDataSet& records, const std::string& address, const CDateTi
     return true;
 }
 
+// The operator gives the address that the index found: the rows that hold it and that only a web answer
+// addressed become his, and may be mailed like any other.
+void ClaimAddress(CQNDataSet& records, const std::string& address)
+{
+    for (; !records.IsEOF() && EqualNoCase(records.m_e_Addr, address); records.MoveNext()) {
+        if (!records.m_e_WWW || !records.m_e_New)
+            continue;
+        records.Edit();
+        records.m_e_New = false;
+        records.SetFieldNull(&records.m_e_New, false);
+        records.Update();
+    }
+}
+
 // Adds the picked addresses, duplicates too, in one transaction; false when the operator drops them all.
 bool AddPickedAddresses(CQNDoc& document, const std::vector<std::string>& addresses, const CDateTime& importTime,
                         ImportCounts& counts);
@@ -227,9 +241,10 @@ void CQuorinDoc::OnImportTextFile()
                     continue;
                 if (!IsAsciiAddress(address))
                     ++counts.unreadable;
-                else if (records.Seek("=", CVariant(address)))
+                else if (records.Seek("=", CVariant(address))) {
                     ++counts.duplicates;
-                else if (AddRecipient(records, address, importTime))
+                    ClaimAddress(records, address);
+                } else if (AddRecipient(records, address, importTime))
                     ++counts.imported;
                 else
                     ++counts.tooLong;

@@ -85,6 +85,9 @@ public:
     std::string GetReplyAddress();
     // True when the address, in any spelling, delivers to the mailbox of the form's own address.
     bool IsOwnMailbox(std::string_view address);
+    // True when a row other than exceptId whose address only a web answer gave has been mailed at the
+    // address's mailbox, or, with orDue, has a verification due to it.
+    bool IsStrangerAddressMailed(const std::string& address, long exceptId, bool orDue);
     // What the operator is told when the reply address is empty.
     static constexpr const char* NO_REPLY_ADDRESS =
         "You must enter an email address for this document in the Prefs:Mail dialog before proceeding.";

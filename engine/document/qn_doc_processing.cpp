@@ -58,11 +58,25 @@ std::string OtherSenderLine(const CMailMessage& message)
     return "Sent by " + address + ", not by this row's recipient.\r\n\r\n";
 }
 
+// A row whose address only a post to the relay gave, which anyone can make: a row that a web answer made or
+// addressed, whose address the operator has not typed in since.
+bool IsStrangerGiven(const CQNDataSet& record)
+{
+    return record.m_e_WWW && record.m_e_New && !record.m_e_Addr.empty();
+}
+
+// A mail reply makes its sender the row's recipient only for a row without one, or whose address no one but
+// a stranger gave: keys are easily made.
+bool TakesSender(const CQNDataSet& record, const CMailMessage& message)
+{
+    return record.m_e_Addr.empty() || IsSameEmailAddress(record.m_e_Addr, message.m_sender) || IsStrangerGiven(record);
+}
+
 // The text that storing the message writes into the row: a reply from someone else than the row's recipient
 // is stored under the line that names them.
 std::string StoredBody(const CQNDataSet& record, const CMailMessage& message, bool webAnswer)
 {
-    if (webAnswer || record.m_e_Addr.empty() || IsSameEmailAddress(record.m_e_Addr, message.m_sender))
+    if (webAnswer || TakesSender(record, message))
         return message.m_body;
     return OtherSenderLine(message) + message.m_body;
 }
@@ -197,13 +211,13 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
         }
 
         const long heldAction = record.m_e_Action;
+        const bool hadAddress = !record.m_e_Addr.empty();
         const std::string body = StoredBody(record, message, webAnswer);
         if (webAnswer) {
             SetColumn(record, record.m_e_WWW, true);
         } else {
             SetColumn(record, record.m_e_WWW, false);
-            // Keys are easily made, so a key does not make its sender the row's recipient.
-            if (record.m_e_Addr.empty() || IsSameEmailAddress(record.m_e_Addr, message.m_sender)) {
+            if (TakesSender(record, message)) {
                 SetColumn(record, record.m_e_Addr, message.m_sender);
                 SetColumn(record, record.m_e_Name, message.m_displayName);
             } else {
@@ -227,6 +241,15 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
             SetColumn(record, record.m_e_Action, heldAction);
             SetColumn(record, record.m_e_ActionDone, true);
         }
+        if (webAnswer && !hadAddress && !record.m_e_Addr.empty())
+            SetColumn(record, record.m_e_New, true);
+        // An address that only a stranger gave gets one message from the form, ever: the verification of the
+        // first answer that named it. Otherwise a post to the relay would mail anyone, as often as it is made.
+        if (IsStrangerGiven(record) && record.m_e_Action == ACTION_VERIFICATION && !record.m_e_ActionDone &&
+            (record.m_e_CntSent > 0 || IsStrangerAddressMailed(record.m_e_Addr, record.m_e_Id, true))) {
+            SetColumn(record, record.m_e_Action, heldAction);
+            SetColumn(record, record.m_e_ActionDone, true);
+        }
         stored.confidence = static_cast<std::int32_t>(RoundToLong(record.m_e_RspWdMatch));
 
         DaoFitTextToField(record, "e_Subject", record.m_e_Subject);
@@ -239,6 +262,21 @@ CQNDoc::StoredReply CQNDoc::StoreIncoming(const CMailMessage& message, CQNFormKe
     });
     m_lastReply = CDateTime::Now();
     return stored;
+}
+
+bool CQNDoc::IsStrangerAddressMailed(const std::string& address, long exceptId, bool orDue)
+{
+    CQNDataSet rows;
+    rows.m_pDatabase = &m_database;
+    std::string sql = "SELECT * FROM data WHERE e_WWW AND e_New AND (e_CntSent > 0";
+    if (orDue)
+        sql += Sprintf(" OR ((NOT e_ActionDone) AND e_Action = %ld AND (e_ErrNo = 0 OR e_ErrNo IS NULL))",
+                       static_cast<long>(ACTION_VERIFICATION));
+    rows.Open(DAO_OPEN_DYNASET, sql + ")");
+    for (; !rows.IsEOF(); rows.MoveNext())
+        if (rows.m_e_Id != exceptId && IsSameMailbox(rows.m_e_Addr, address))
+            return true;
+    return false;
 }
 
 bool CQNDoc::IsOwnMailbox(std::string_view address)
@@ -308,8 +346,12 @@ CQNDoc::MergedRow CQNDoc::MergeNext(CMailMessage& message)
         return merged;
     merged.actionName = record.GetActionName(-1);
     bool composed = false;
-    // A message to the form's own mailbox would be read as a reply and answered again, run after run.
-    const bool toOwnAddress = IsOwnMailbox(record.m_e_Addr);
+    // A message to the form's own mailbox would be read as a reply and answered again, run after run. An
+    // address that only a stranger gave gets no request or reminder, and no more than its one verification.
+    const bool toOwnAddress =
+        IsOwnMailbox(record.m_e_Addr) ||
+        (IsStrangerGiven(record) && (record.m_e_Action != ACTION_VERIFICATION || record.m_e_CntSent > 0 ||
+                                     IsStrangerAddressMailed(record.m_e_Addr, record.m_e_Id, false)));
     // Only these actions have a message; any other would stop every run at its row.
     if (!toOwnAddress && (record.m_e_Action == ACTION_INITIAL || record.m_e_Action == ACTION_REMINDER ||
                           record.m_e_Action == ACTION_VERIFICATION))

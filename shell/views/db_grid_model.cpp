@@ -439,6 +439,9 @@ bool CQNDBGridModel::setData(const QModelIndex& index, const QVariant& value, in
     const std::optional<CVariant> converted = ConvertInput(column, value);
     if (!converted)
         return false;
+    // An address that the operator types is his own: the row is no longer one that only a web answer gave.
+    if (EqualNoCase(name, "e_Addr"))
+        return WriteFields(row, {{name, *converted}, {"e_New", CVariant(false)}});
     return WriteFields(row, {{name, *converted}});
 }
 

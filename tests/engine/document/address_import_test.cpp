@@ -79,6 +79,34 @@ TEST_F(AddressImportTest, TakesTheFirstWordOfEachLineOnce)
     EXPECT_EQ(Recipients(), expected);
 }
 
+// Importing an address that rows made by web answers hold gives it as the operator's own: those rows may be
+// mailed from now on; a row that the operator made keeps its flags.
+TEST_F(AddressImportTest, AnImportedDuplicateMakesTheWebRowsThatHoldItTheOperators)
+{
+    const auto add = [&](const std::string& address, bool web) {
+        CQNDataSet records;
+        EXPECT_TRUE(f.document->m_qnDoc.OpenQuery(&records, QUERY_APPEND));
+        records.AddNew();
+        records.m_e_Addr = address;
+        records.m_e_WWW = web;
+        records.m_e_New = true;
+        records.Update();
+    };
+    add("victim@elsewhere.example", true);
+    add("victim@elsewhere.example", true);
+    add("other@elsewhere.example", true);
+    add("zoe@elsewhere.example", false);
+    Import("VICTIM@elsewhere.example\nzoe@elsewhere.example\n");
+    CQNDataSet records;
+    ASSERT_TRUE(f.document->m_qnDoc.OpenQuery(&records, QUERY_ALL));
+    std::vector<std::string> rows;
+    for (; !records.IsEOF(); records.MoveNext())
+        rows.push_back(records.m_e_Addr + (records.m_e_New ? " new" : " given"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"victim@elsewhere.example given", "victim@elsewhere.example given",
+                                              "other@elsewhere.example new", "zoe@elsewhere.example new"}));
+    EXPECT_EQ(f.boxes.m_boxes.back().text.substr(0, 45), "0 addresses imported, 2 duplicates (not impor");
+}
+
 namespace {
 
 // The text's UTF-16 code units as bytes after a byte-order mark, as editors save "Unicode" text.

@@ -1056,6 +1056,63 @@ TEST_F(ProcessingTest, AMessageWithoutARowOfItsOwnReadAgainChangesNothing)
     EXPECT_EQ(Long(ann, "e_CntRecv"), 1);
 }
 
+// Anyone can post to the relay, and a post may name any address. Such an address gets one message from the
+// form, ever: the verification of the first answer that named it; later posts naming it are stored and mailed
+// nothing, and no request or reminder goes to it until the operator types the address in or imports it.
+TEST_F(ProcessingTest, AnAddressThatOnlyAStrangerGaveGetsOneMessageEver)
+{
+    doc().m_prefs.m_verification.m_bActive = true;
+    doc().m_prefs.m_verification.m_bNoWebVerification = false;
+    const long ann = Import("ann@example.org");
+    // A row without an address, whose request no mail system took.
+    const long blank = Import("");
+    ASSERT_EQ(SendDue({MAIL_SUCCESS, MAIL_UNKNOWN_RECIPIENT}).size(), 2u);
+    const auto post = [&](std::int32_t id, const std::string& address, const std::string& text) {
+        Receive(WebAnswer(id, KEYDATA_HEXPAIRS, WebData(KEYDATA_HEXPAIRS, {{"E_ADDR", address}, {"Q1", text}})),
+                "Web answer", "relay@example.org");
+        std::vector<std::string> recipients;
+        for (const Sent& message : SendDue())
+            recipients.push_back(message.m_recipient);
+        return recipients;
+    };
+    using Mailed = std::vector<std::string>;
+    // New rows, one post after another, and two posts before a run sends anything.
+    EXPECT_EQ(post(0, "victim@elsewhere.example", "Cheap watches"), Mailed{"victim@elsewhere.example"});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(post(0, "victim@elsewhere.example", "Cheap watches " + std::to_string(i)), Mailed{}) << i;
+    EXPECT_EQ(post(0, "Victim+x@ELSEWHERE.example", "In another spelling"), Mailed{});
+    Receive(
+        WebAnswer(0, KEYDATA_HEXPAIRS, WebData(KEYDATA_HEXPAIRS, {{"E_ADDR", "cy@elsewhere.example"}, {"Q1", "A"}})),
+        "Web answer", "relay@example.org");
+    EXPECT_EQ(post(0, "cy@elsewhere.example", "B"), Mailed{"cy@elsewhere.example"});
+    // The row that had no address, posted to twice; the first row again, by its own number.
+    EXPECT_EQ(post(static_cast<std::int32_t>(blank), "dora@elsewhere.example", "Dora"),
+              Mailed{"dora@elsewhere.example"});
+    EXPECT_EQ(post(static_cast<std::int32_t>(blank), "dora@elsewhere.example", "Dora again"), Mailed{});
+    const long first = blank + 1;
+    EXPECT_EQ(post(static_cast<std::int32_t>(first), "victim@elsewhere.example", "Once more"), Mailed{});
+    EXPECT_EQ(Text(first, "Q1"), "Once more");
+    EXPECT_EQ(Long(first, "e_CntRecv"), 2);
+    // A known recipient's web answer is verified as before.
+    EXPECT_EQ(post(static_cast<std::int32_t>(ann), "", "Ann"), Mailed{"ann@example.org"});
+
+    // No request or reminder either: such a row is passed over and booked.
+    for (const long id : {first, blank}) {
+        CQNDataSet records;
+        ASSERT_TRUE(doc().OpenQuery(&records, QUERY_ALL));
+        for (; !records.IsEOF(); records.MoveNext())
+            if (records.m_e_Id == id) {
+                records.Edit();
+                records.SetAction(ACTION_INITIAL);
+                records.Update();
+            }
+    }
+    EXPECT_TRUE(SendDue().empty());
+    EXPECT_EQ(Long(first, "e_ErrNo"), ERRNO_BAD_ADDRESS);
+    EXPECT_EQ(Long(blank, "e_ErrNo"), ERRNO_BAD_ADDRESS);
+    EXPECT_EQ(Long(first, "e_CntSent"), 1);
+}
+
 TEST_F(ProcessingTest, NoMessageGoesToTheFormsOwnAddress)
 {
     doc().m_prefs.m_verification.m_bActive = true;

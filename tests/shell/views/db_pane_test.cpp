@@ -228,6 +228,21 @@ TEST_F(DataPane, AnEditWritesOnlyItsCellAndClearsTheCachedTallies)
     EXPECT_NE(m_data.m_boxes.m_boxes[0].text.find("'Shred' is no action that the grid knows."), std::string::npos);
 }
 
+// A row that a web answer made holds an address that only a stranger gave; the address that the operator types
+// into it is his own, and the row is no longer new.
+TEST_F(DataPane, AnAddressTypedInMakesTheRowTheOperators)
+{
+    const long id = m_data.AddReply("victim@elsewhere.example", CDataPaneFixture::Reply({}));
+    m_data.Execute("UPDATE data SET e_WWW = -1, e_New = -1 WHERE e_Id = " + std::to_string(id));
+    m_data.OpenPane();
+    TypeIntoCell(0, Column("e_Name"), "Vic");
+    EXPECT_EQ(Number(m_data.Stored(id, "e_New")), -1) << "another column leaves the row as it was";
+    TypeIntoCell(0, Column("e_Addr"), "victim@elsewhere.example");
+    EXPECT_EQ(Text(m_data.Stored(id, "e_Addr")), "victim@elsewhere.example");
+    EXPECT_EQ(Number(m_data.Stored(id, "e_New")), 0);
+    EXPECT_EQ(Number(m_data.Stored(id, "e_WWW")), -1);
+}
+
 TEST_F(DataPane, AValueThatDoesNotFitItsColumnIsRefused)
 {
     const long id = m_data.AddRecipient("ann@example.com");
