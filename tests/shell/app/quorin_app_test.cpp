@@ -332,6 +332,9 @@ TEST(Automation, ServesTheApplicationObjectOnTheBus)
     open << QStringList{"file:///forms/Staff%20survey.qnf"} << QVariantMap{};
     QDBusPendingCall opened = client.asyncCall(open);
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isFinished(); }, 10000));
+    EXPECT_FALSE(opened.isError()) << opened.error().message().toStdString();
+    // The file opens after the answer, so that a box shown meanwhile keeps no caller waiting.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !documents.m_opened.empty(); }, 10000));
     EXPECT_EQ(documents.m_opened, std::vector<std::string>{"/forms/Staff survey.qnf"});
     QDBusConnection::disconnectFromBus("client");
 }
