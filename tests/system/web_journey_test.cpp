@@ -311,4 +311,72 @@ TEST_F(WebJourney, AWebPagePostedUnchangedThroughABrowserChangesNoStoredAnswer)
     EXPECT_TRUE(WaitFor([&] { return pop.Messages().empty(); }, MAIL_LIMIT)) << "the answers left the mailbox";
 }
 
+// A stranger posts to the relay, again and again, naming someone else's address. With the verification of
+// web answers on, that address gets the verification of the first post and nothing after it, run after run.
+TEST_F(WebJourney, AStrangersPostsThroughTheRelayMailTheAddressTheyNameOnceAtMost)
+{
+    const CTempHome& home = m_home;
+    const std::string root = home / "www";
+    std::filesystem::create_directories(root + "/cgi-bin");
+    std::filesystem::copy_file(QUORIN_RELAY_PATH, root + "/cgi-bin/quorin-relay");
+    const std::string relaySettings = home / "relay.conf";
+    CWebServer web(root, {"QUORIN_RELAY_CONFIG=" + relaySettings, "PATH=/usr/bin:/bin"}, home / "httpd.log");
+    CPopServer pop(home / "pop", {});
+    CSmtpServer smtp(home / "smtp", {});
+    WriteRelaySite(root, relaySettings, web, smtp);
+    auto survey = std::make_unique<CSurvey>(home, web, pop, smtp);
+    CPrefsVerification& verification = survey->Doc().m_prefs.m_verification;
+    verification.m_bUseDefault = false;
+    verification.m_bActive = true;
+    verification.m_bNoWebVerification = false;
+    survey->Save();
+    const std::string form = survey->m_path;
+    survey.reset();
+
+    const auto post = [&](int times) {
+        const std::size_t before = smtp.Received().size();
+        for (int i = 0; i < times; ++i) {
+            const std::string fields = "QNCMD_EMAIL=" + std::string(REPLY_ADDRESS) +
+                                       "&QNCMD_FORMNAME=STAFF_SURVEY&QNCMD_E_ID=0&E_ADDR=victim%40elsewhere.example"
+                                       "&Q6=Cheap+watches+" +
+                                       std::to_string(i);
+            CProgramRunner client({"/usr/bin/python3", "-c",
+                                   "import sys, urllib.request\n"
+                                   "print(urllib.request.urlopen(sys.argv[1], sys.argv[2].encode()).status)",
+                                   web.Url("/cgi-bin/quorin-relay"), fields});
+            ASSERT_EQ(client.Finish(), "200\n");
+        }
+        ASSERT_TRUE(WaitFor([&] { return smtp.Received().size() == before + times; }, MAIL_LIMIT));
+        const std::vector<SmtpReceived> received = smtp.Received();
+        for (std::size_t i = before; i < received.size(); ++i)
+            pop.AddMessage(received[i].content);
+    };
+    const auto mailedToVictim = [&] {
+        int count = 0;
+        for (const SmtpReceived& mail : smtp.Received())
+            count += mail.recipients.front() == "victim@elsewhere.example" ? 1 : 0;
+        return count;
+    };
+
+    post(3);
+    SaveSettingsBeforeStart([](CQuorinApp& app) {
+        app.m_pollSettings.m_bSendMail = true;
+        app.m_pollSettings.m_readFlags = 3;
+    });
+    StartQuorin({form});
+    RunMailAndProcessing("^Quorin - staff_survey\\.qnf$");
+    ASSERT_TRUE(WaitFor([&] { return mailedToVictim() == 1; }, MAIL_LIMIT));
+    const std::string database = home / "forms/staff_survey.mdb";
+    EXPECT_TRUE(WaitFor([&] { return Sql(database, "SELECT count(*) FROM Data WHERE e_WWW;") == "3\n"; }, MAIL_LIMIT));
+
+    // Two more posts and two more runs: stored, and mailed nothing.
+    post(2);
+    RunMailAndProcessing(MONITOR_TITLE);
+    ASSERT_TRUE(WaitFor([&] { return pop.Messages().empty(); }, MAIL_LIMIT));
+    RunMailAndProcessing(MONITOR_TITLE);
+    EXPECT_TRUE(WaitFor([&] { return Sql(database, "SELECT count(*) FROM Data WHERE e_WWW;") == "5\n"; }, MAIL_LIMIT));
+    EXPECT_EQ(mailedToVictim(), 1);
+    EXPECT_EQ(Sql(database, "SELECT sum(e_CntSent) FROM Data WHERE e_Addr = 'victim@elsewhere.example';"), "1\n");
+}
+
 } // namespace
