@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +20,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -296,6 +298,8 @@ void CPollView::BuildLayout()
                         DrawLogCell(painter, cell, entry, column);
                     });
 
+    m_logList->viewport()->installEventFilter(this);
+
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addWidget(m_logList, 1);
@@ -414,6 +418,41 @@ void CPollView::LogChanged(bool dropped)
     m_logList->SyncItemCount();
     if (m_log.GetSize() > 0)
         m_logList->scrollToBottom();
+}
+
+bool CPollView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_logList->viewport() || event->type() != QEvent::ToolTip)
+        return QWidget::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = m_logList->indexAt(help->pos());
+    const CPollLogEntry* entry = index.isValid() ? m_logList->GetObject(index.row()) : nullptr;
+    const QString text = entry ? ToQString(LogCellText(*entry, index.column())) : QString();
+    const QRect cell = index.isValid() ? m_logList->visualRect(index) : QRect();
+    // The text starts TEXT_LEFT into the cell; what fits is seen whole and needs no tip.
+    if (text.isEmpty() || TEXT_LEFT + m_logList->fontMetrics().horizontalAdvance(text) <= cell.width())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, m_logList->viewport(), cell);
+    return true;
+}
+
+std::string CPollView::LogCellText(const CPollLogEntry& entry, int column)
+{
+    switch (column) {
+    case COLUMN_TIME:
+        return entry.m_time.Format("%H:%M:%S");
+    case COLUMN_FORM:
+        return entry.m_form;
+    case COLUMN_ACTION:
+        return entry.m_action;
+    case COLUMN_ADDRESS:
+        return entry.m_address;
+    case COLUMN_STATUS:
+        return entry.m_status;
+    default:
+        return {};
+    }
 }
 
 void CPollView::DrawLogCell(QPainter& painter, const QRect& cell, const CPollLogEntry& entry, int column) const

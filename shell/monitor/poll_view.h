@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 class CProgressStatusBar;
 class CQuorinApp;
@@ -42,6 +43,8 @@ protected:
     // cycle ends first.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A cell whose text the column cuts shows the whole text as its tool tip.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -49,6 +52,8 @@ private:
     void UpdateData(bool take);
     void FieldEdited();
     void DrawLogCell(QPainter& painter, const QRect& cell, const CPollLogEntry& entry, int column) const;
+    // The text that a cell of the list shows, empty for the icon and the bar.
+    static std::string LogCellText(const CPollLogEntry& entry, int column);
     void LogChanged(bool dropped);
     void KeepWindowRectangle();
 

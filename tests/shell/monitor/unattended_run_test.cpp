@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QTreeView>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -356,6 +360,48 @@ TEST_F(UnattendedRun, AnAutomaticCycleThatFailsSaysSoInTheListAndTheNextOneRunsA
     EXPECT_EQ(Boxes(), 1u);
     EXPECT_EQ(LastBox(), "Error: There was an error connecting to the SMTP mail server while sending");
     EXPECT_TRUE(monitor.Cycle().IsWaiting());
+    Click(monitor, "1203");
+}
+
+// What the operator sees when he rests the mouse on a cell of the list; empty when no tip shows.
+QString HoverText(CPollView& monitor, int row, int column)
+{
+    auto* list = monitor.findChild<QTreeView*>("1205");
+    const QModelIndex index = list->model()->index(row, column);
+    list->scrollTo(index);
+    const QPoint point = list->visualRect(index).center();
+    QHelpEvent hover(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(list->viewport(), &hover);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    // A tip fades out, and the next hover must not find this one.
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, WAIT_LIMIT_MS));
+    return text;
+}
+
+TEST_F(UnattendedRun, ACellThatItsColumnCutsShowsItsWholeTextWhereTheMouseRests)
+{
+    CQuorinDoc& staff = OpenLockedForm("Staff", {});
+    CPollView& monitor = OpenMonitor();
+    StartAutomaticRuns(monitor);
+    AddRecipients(staff, FIVE);
+    Mail().m_smtpServer = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    ASSERT_TRUE(AutomaticCycle(monitor));
+    ASSERT_TRUE(AutomaticCycle(monitor));
+    ASSERT_EQ(monitor.Log().GetSize(), 2);
+    const std::string error = monitor.Log().Entries().GetAt(1)->m_status;
+    ASSERT_NE(error.find("(2 times in a row)"), std::string::npos) << error;
+
+    const int status = 6;
+    const int action = 4;
+    // The error is wider than its column at any window size; "Sending" fits.
+    EXPECT_EQ(HoverText(monitor, 1, status).toStdString(), error);
+    EXPECT_EQ(HoverText(monitor, 1, action).toStdString(), "");
+    // A column that the operator narrows cuts a short text too.
+    auto* list = monitor.findChild<QTreeView*>("1205");
+    list->setColumnWidth(action, 20);
+    EXPECT_EQ(HoverText(monitor, 1, action).toStdString(), "Sending");
+    EXPECT_EQ(HoverText(monitor, 0, status).toStdString(), "") << "the row of the start has no status";
     Click(monitor, "1203");
 }
 
