@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,9 +84,18 @@ CXDisplay::CXDisplay()
 
     m_windowManager = Spawn({"openbox"});
     if (!WaitFor(HasWindowManager, START_LIMIT)) {
+        // Whether it ended or hangs tells a refused start from a slow one.
+        int status = 0;
+        const bool ended = waitpid(m_windowManager, &status, WNOHANG) == m_windowManager;
+        if (ended)
+            m_windowManager = -1;
         Stop(m_windowManager);
         Stop(m_server);
-        throw std::runtime_error("openbox did not start on " + m_name);
+        throw std::runtime_error("openbox did not start on " + m_name +
+                                 (!ended                ? ": it still runs without managing the screen"
+                                  : WIFEXITED(status)   ? ": it ended with " + std::to_string(WEXITSTATUS(status))
+                                  : WIFSIGNALED(status) ? ": it ended by signal " + std::to_string(WTERMSIG(status))
+                                                        : ": it ended"));
     }
 }
 
