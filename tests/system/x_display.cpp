@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* SCREEN = "1280x900x24";
 constexpr auto START_LIMIT = std::chrono::seconds(30);
+constexpr int START_ATTEMPTS = 3;
 
 // Starts the program with its output thrown away; it is ended with the test program at the latest.
 pid_t Spawn(std::vector<std::string> arguments, int keepFd = -1)
@@ -63,6 +64,23 @@ CXDisplay::CXDisplay()
 {
     if (const char* previous = std::getenv("DISPLAY"))
         m_previous = previous;
+    // A display number that another test's server is just giving up can lose its socket under the new server,
+    // and openbox then cannot reach it at all; a fresh server on another number serves.
+    std::string refusal;
+    for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt) {
+        refusal = TryStart();
+        if (refusal.empty())
+            return;
+    }
+    if (m_previous.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", m_previous.c_str(), 1);
+    throw std::runtime_error(refusal);
+}
+
+std::string CXDisplay::TryStart()
+{
     int number[2];
     if (pipe(number) != 0)
         throw std::runtime_error("no pipe for Xvfb");
@@ -83,20 +101,28 @@ CXDisplay::CXDisplay()
     setenv("DISPLAY", m_name.c_str(), 1);
 
     m_windowManager = Spawn({"openbox"});
-    if (!WaitFor(HasWindowManager, START_LIMIT)) {
-        // Whether it ended or hangs tells a refused start from a slow one.
-        int status = 0;
-        const bool ended = waitpid(m_windowManager, &status, WNOHANG) == m_windowManager;
-        if (ended)
-            m_windowManager = -1;
-        Stop(m_windowManager);
-        Stop(m_server);
-        throw std::runtime_error("openbox did not start on " + m_name +
-                                 (!ended                ? ": it still runs without managing the screen"
-                                  : WIFEXITED(status)   ? ": it ended with " + std::to_string(WEXITSTATUS(status))
-                                  : WIFSIGNALED(status) ? ": it ended by signal " + std::to_string(WTERMSIG(status))
-                                                        : ": it ended"));
-    }
+    // Whether it ended or hangs tells a display that could not be reached from a slow start.
+    int status = 0;
+    bool ended = false;
+    const auto managingOrEnded = [&] {
+        ended = waitpid(m_windowManager, &status, WNOHANG) == m_windowManager;
+        return ended || HasWindowManager();
+    };
+    if (WaitFor(managingOrEnded, START_LIMIT) && !ended)
+        return {};
+    if (ended)
+        m_windowManager = -1;
+    Stop(m_windowManager);
+    Stop(m_server);
+    const std::string refusal = "openbox did not start on " + m_name +
+                                (!ended                ? ": it still runs without managing the screen"
+                                 : WIFEXITED(status)   ? ": it ended with " + std::to_string(WEXITSTATUS(status))
+                                 : WIFSIGNALED(status) ? ": it ended by signal " + std::to_string(WTERMSIG(status))
+                                                       : ": it ended");
+    // A window manager that hangs would hang again; only one that could not reach the display is worth a retry.
+    if (!ended)
+        throw std::runtime_error(refusal);
+    return refusal;
 }
 
 CXDisplay::~CXDisplay()

@@ -21,6 +21,9 @@ public:
     bool Screenshot(const std::string& path) const;
 
 private:
+    // Starts both servers; the reason when openbox ended without managing the screen, empty once it does.
+    std::string TryStart();
+
     std::string m_name;
     std::string m_previous;
     pid_t m_server = -1;
