@@ -28,6 +28,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
@@ -473,6 +474,53 @@ TEST_F(FormEditor, ALockedFormCanBeReadButNotChanged)
     Type(locked, "x");
     Settle(locked);
     EXPECT_EQ(Stored(locked).m_templateText, "Age #");
+}
+
+// Locked by the menu while the Edit pane shows, then through a box and the other panes: no control of the bar
+// comes back, and a click on a type button leaves the question, and so its database column, as it was.
+TEST_F(FormEditor, TheBarOfALockedFormStaysDisabledThroughBoxesAndPanes)
+{
+    CQNPaneEdit& pane = NewForm();
+    Type(pane, "Age ");
+    Click(pane, ID_INSERT_QUESTION);
+    Settle(pane);
+    CQuorinDoc& document = pane.Document();
+    const int type = QuestionAt(pane, 0).m_type;
+    ASSERT_TRUE(document.OnSaveDocument(m_home / "Age.qnf"));
+    document.SetPathName(m_home / "Age.qnf");
+    m_frame.OnCommand(ID_LOCK);
+    ASSERT_TRUE(document.m_qnDoc.m_bLocked) << (m_boxes.m_boxes.empty() ? "no box" : m_boxes.m_boxes.back().text);
+    const auto expectBarDisabled = [&](const char* moment) {
+        CQNPaneEdit& locked = EditPane(document);
+        QApplication::processEvents();
+        for (auto* bar : locked.findChildren<CPaneToolBar*>())
+            for (QAction* action : bar->actions())
+                if (action->data().isValid()) {
+                    EXPECT_FALSE(action->isEnabled()) << moment << ": " << action->data().toInt();
+                    EXPECT_FALSE(bar->widgetForAction(action)->isEnabled()) << moment << ": " << action->data().toInt();
+                }
+        for (const char* id : {"1000", "1001", "1056", "1057", "1058", "1060", "1112"})
+            EXPECT_FALSE(locked.findChild<QWidget*>(QString::fromLatin1(id))->isEnabled()) << moment << ": " << id;
+        // With the question selected, as a click on it in the field list leaves it.
+        Key(locked, Qt::Key_A, Qt::ControlModifier);
+        Settle(locked);
+        for (int id = ID_QUESTION_TYPE_FIRST; id <= ID_QUESTION_TYPE_LAST; ++id)
+            Click(locked, id);
+        Settle(locked);
+        EXPECT_EQ(QuestionAt(locked, 0).m_type, type) << moment;
+    };
+    expectBarDisabled("locked");
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Quorin"), QStringLiteral("3 addresses imported"),
+                    QMessageBox::Ok, &m_frame);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    expectBarDisabled("with a box up");
+    box.accept();
+    expectBarDisabled("after the box");
+    for (int other : {PANE_PREVIEW, PANE_DATA}) {
+        document.SwitchPane(other);
+        expectBarDisabled("back from another pane");
+    }
 }
 
 TEST_F(FormEditor, AMarkerThatDoesNotFitTheTextIsKeptAndReported)
