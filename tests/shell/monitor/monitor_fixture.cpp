@@ -54,6 +54,26 @@ std::string Reply(const std::string& from, const std::string& body)
            "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body;
 }
 
+std::map<std::string, int> MessagesByRecipient(const CSmtpServer& smtp)
+{
+    std::map<std::string, int> count;
+    for (const SmtpReceived& mail : smtp.Received())
+        for (const std::string& recipient : mail.recipients)
+            ++count[recipient];
+    return count;
+}
+
+std::vector<std::string> RowCounters(CQuorinDoc& document)
+{
+    std::vector<std::string> rows;
+    CQNDataSet records;
+    EXPECT_TRUE(document.m_qnDoc.OpenQuery(&records, QUERY_ALL));
+    for (; !records.IsEOF(); records.MoveNext())
+        rows.push_back(records.m_e_Addr + " " + std::to_string(records.m_e_CntRecv) + " " +
+                       std::to_string(records.m_e_CntVerify) + " " + std::to_string(records.m_e_CntSent));
+    return rows;
+}
+
 MonitorFixture::MonitorFixture() : m_frame(m_app.CreateMainFrame())
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(m_home / "config"));

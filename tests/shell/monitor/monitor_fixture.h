@@ -8,11 +8,13 @@
 #include "shell/frames/form_documents.h"
 #include "shell/frames/main_frame.h"
 #include "shell/monitor/poll_view.h"
+#include "tests/support/mail_servers.h"
 #include "tests/support/notifications.h"
 #include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ std::string MadeFolder(const std::string& path);
 
 // A plain-text reply to the survey's address from the sender.
 std::string Reply(const std::string& from, const std::string& body);
+
+// What the SMTP server received, counted by recipient.
+std::map<std::string, int> MessagesByRecipient(const CSmtpServer& smtp);
+
+// Each row of the form's Data as "address received verified sent".
+std::vector<std::string> RowCounters(CQuorinDoc& document);
 
 class MonitorFixture : public ::testing::Test
 {

@@ -71,33 +71,12 @@ public:
         m_app.m_pollSettings.m_readFlags = READ_READ_MESSAGES | READ_UNREAD_MESSAGES;
     }
 
-    std::map<std::string, int> ReceivedBy() const
-    {
-        std::map<std::string, int> count;
-        for (const SmtpReceived& mail : m_smtp.Received())
-            for (const std::string& recipient : mail.recipients)
-                ++count[recipient];
-        return count;
-    }
-
     std::string Boxes() const
     {
         std::string texts;
         for (const CNotifications::Box& box : m_boxes.m_boxes)
             texts += box.text + "\n";
         return texts;
-    }
-
-    // Each row as "address received verified sent".
-    std::vector<std::string> Counters(CQuorinDoc& document)
-    {
-        std::vector<std::string> rows;
-        CQNDataSet records;
-        EXPECT_TRUE(document.m_qnDoc.OpenQuery(&records, QUERY_ALL));
-        for (; !records.IsEOF(); records.MoveNext())
-            rows.push_back(records.m_e_Addr + " " + std::to_string(records.m_e_CntRecv) + " " +
-                           std::to_string(records.m_e_CntVerify) + " " + std::to_string(records.m_e_CntSent));
-        return rows;
     }
 
     // A run as the operator's own user, whose file modes bind.
@@ -203,7 +182,7 @@ TEST_P(DatabaseChange, IsToldForWhatItIsAndLosesAndRepeatsNothing)
     ASSERT_TRUE(RunAsOperator(monitor));
     EXPECT_EQ(Rows(monitor), std::vector<std::string>{"0||Started|||-1"});
     EXPECT_TRUE(m_smtp.Received().empty());
-    EXPECT_EQ(Counters(staff), (std::vector<std::string>{"ann@example.org 1 1 2", "bob@example.org 1 1 2"}));
+    EXPECT_EQ(RowCounters(staff), (std::vector<std::string>{"ann@example.org 1 1 2", "bob@example.org 1 1 2"}));
     EXPECT_EQ(Boxes(), "");
 }
 

@@ -38,28 +38,6 @@ public:
 
     void UsePop(const std::string& address) { m_app.m_defaultPrefs.m_mail.m_mail.m_popServer = address; }
 
-    // What the SMTP server received, counted by recipient.
-    std::map<std::string, int> ReceivedBy() const
-    {
-        std::map<std::string, int> count;
-        for (const SmtpReceived& mail : m_smtp.Received())
-            for (const std::string& recipient : mail.recipients)
-                ++count[recipient];
-        return count;
-    }
-
-    // Each row as "address received verified sent".
-    std::vector<std::string> Counters(CQuorinDoc& document)
-    {
-        std::vector<std::string> rows;
-        CQNDataSet records;
-        EXPECT_TRUE(document.m_qnDoc.OpenQuery(&records, QUERY_ALL));
-        for (; !records.IsEOF(); records.MoveNext())
-            rows.push_back(records.m_e_Addr + " " + std::to_string(records.m_e_CntRecv) + " " +
-                           std::to_string(records.m_e_CntVerify) + " " + std::to_string(records.m_e_CntSent));
-        return rows;
-    }
-
     static std::vector<std::string> EveryRow(const std::string& counters)
     {
         std::vector<std::string> rows;
@@ -156,15 +134,15 @@ TEST_P(ReadAgain, ChangesNothingAndIsVerifiedOnce)
     std::map<std::string, int> once;
     for (const std::string& address : RECIPIENTS)
         once[address] = 1;
-    EXPECT_EQ(ReceivedBy(), once) << "one verification each";
+    EXPECT_EQ(MessagesByRecipient(m_smtp), once) << "one verification each";
     if (c.keyed) {
-        EXPECT_EQ(Counters(staff), EveryRow("1 1 2"));
+        EXPECT_EQ(RowCounters(staff), EveryRow("1 1 2"));
     } else {
         // Each guessed reply has a row of its own beside its sender's request, and only one.
         std::vector<std::string> counters = EveryRow("0 0 1");
         for (const std::string& row : EveryRow("1 1 1"))
             counters.push_back(row);
-        EXPECT_EQ(Counters(staff), counters);
+        EXPECT_EQ(RowCounters(staff), counters);
     }
 }
 
@@ -195,8 +173,8 @@ TEST_F(ReadAgainBase, ACorrectionBesideARepeatIsStoredAndCounted)
     EXPECT_EQ(rows[3].rfind("2|STAFF|Received: Initial|bob@example.org|Not the recipient ann@example.org|", 0), 0u)
         << rows[3];
     EXPECT_TRUE(m_pop.Messages().empty());
-    EXPECT_EQ(ReceivedBy(), (std::map<std::string, int>{{"ann@example.org", 1}}));
-    const std::vector<std::string> counters = Counters(staff);
+    EXPECT_EQ(MessagesByRecipient(m_smtp), (std::map<std::string, int>{{"ann@example.org", 1}}));
+    const std::vector<std::string> counters = RowCounters(staff);
     EXPECT_EQ(counters.front(), "ann@example.org 3 1 2");
 }
 

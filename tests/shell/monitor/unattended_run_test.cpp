@@ -126,12 +126,9 @@ public:
     // How many messages each of the five has received.
     std::string Received() const
     {
-        std::map<std::string, int> counts;
+        std::map<std::string, int> counts = MessagesByRecipient(m_smtp);
         for (const std::string& address : FIVE)
-            counts[address] = 0;
-        for (const SmtpReceived& mail : m_smtp.Received())
-            for (const std::string& recipient : mail.recipients)
-                ++counts[recipient];
+            counts.try_emplace(address, 0);
         std::string text;
         for (const auto& [address, count] : counts)
             text += address.substr(0, 3) + "=" + std::to_string(count) + " ";
