@@ -105,32 +105,48 @@ private:
     CQuorinDoc m_document;
 };
 
-// The relay's settings: it may mail only to the form's address and send the browser on only to the thanks page,
-// and it mails through the test's SMTP server.
-void WriteRelaySite(const std::string& root, const std::string& settings, const CWebServer& web,
-                    const CSmtpServer& smtp)
+// The web server's folder, with the relay in its cgi-bin.
+std::string RelayRoot(const CTempHome& home)
 {
-    std::ofstream(settings) << "sender = " << RELAY_SENDER << "\n"
-                            << "sendmail = /usr/bin/python3 " << QUORIN_SOURCE_DIR "/tests/system/smtp_sendmail.py "
-                            << smtp.Address() << " -t -i\n"
-                            << "allow_recipient = " << REPLY_ADDRESS << "\n"
-                            << "allow_redirect = " << web.Url("/thanks.html") << "\n";
-    std::ofstream(root + "/thanks.html") << "<html><body><p>Thank you for your answers.</p></body></html>\n";
+    const std::string root = home / "www";
+    std::filesystem::create_directories(root + "/cgi-bin");
+    std::filesystem::copy_file(QUORIN_RELAY_PATH, root + "/cgi-bin/quorin-relay");
+    return root;
 }
+
+// A web server that runs the relay, and the mail servers of the survey. The relay may mail only to the form's
+// address and send the browser on only to the thanks page, and it mails through the test's SMTP server.
+struct CRelaySite
+{
+    explicit CRelaySite(const CTempHome& home)
+        : root(RelayRoot(home)), settings(home / "relay.conf"),
+          web(root, {"QUORIN_RELAY_CONFIG=" + settings, "PATH=/usr/bin:/bin"}, home / "httpd.log"),
+          pop(home / "pop", {}), smtp(home / "smtp", {})
+    {
+        std::ofstream(settings) << "sender = " << RELAY_SENDER << "\n"
+                                << "sendmail = /usr/bin/python3 " << QUORIN_SOURCE_DIR
+                                << "/tests/system/smtp_sendmail.py " << smtp.Address() << " -t -i\n"
+                                << "allow_recipient = " << REPLY_ADDRESS << "\n"
+                                << "allow_redirect = " << web.Url("/thanks.html") << "\n";
+        std::ofstream(root + "/thanks.html") << "<html><body><p>Thank you for your answers.</p></body></html>\n";
+    }
+
+    std::string root;
+    std::string settings;
+    CWebServer web;
+    CPopServer pop;
+    CSmtpServer smtp;
+};
 
 using WebJourney = CDesktopJourney;
 
 TEST_F(WebJourney, AMailedWebFormAnsweredInABrowserComesBackThroughTheRelayIntoItsRow)
 {
     const CTempHome& home = m_home;
-    const std::string root = home / "www";
-    std::filesystem::create_directories(root + "/cgi-bin");
-    std::filesystem::copy_file(QUORIN_RELAY_PATH, root + "/cgi-bin/quorin-relay");
-    const std::string relaySettings = home / "relay.conf";
-    CWebServer web(root, {"QUORIN_RELAY_CONFIG=" + relaySettings, "PATH=/usr/bin:/bin"}, home / "httpd.log");
-    CPopServer pop(home / "pop", {});
-    CSmtpServer smtp(home / "smtp", {});
-    WriteRelaySite(root, relaySettings, web, smtp);
+    CRelaySite site(home);
+    CWebServer& web = site.web;
+    CPopServer& pop = site.pop;
+    CSmtpServer& smtp = site.smtp;
 
     auto survey = std::make_unique<CSurvey>(home, web, pop, smtp);
     survey->MailRequest();
@@ -236,14 +252,10 @@ const char* const OPERATOR_PAGE =
 TEST_F(WebJourney, AWebPagePostedUnchangedThroughABrowserChangesNoStoredAnswer)
 {
     const CTempHome& home = m_home;
-    const std::string root = home / "www";
-    std::filesystem::create_directories(root + "/cgi-bin");
-    std::filesystem::copy_file(QUORIN_RELAY_PATH, root + "/cgi-bin/quorin-relay");
-    const std::string relaySettings = home / "relay.conf";
-    CWebServer web(root, {"QUORIN_RELAY_CONFIG=" + relaySettings, "PATH=/usr/bin:/bin"}, home / "httpd.log");
-    CPopServer pop(home / "pop", {});
-    CSmtpServer smtp(home / "smtp", {});
-    WriteRelaySite(root, relaySettings, web, smtp);
+    CRelaySite site(home);
+    CWebServer& web = site.web;
+    CPopServer& pop = site.pop;
+    CSmtpServer& smtp = site.smtp;
 
     // Dora has answered nothing and gets the built-in page; Eve has answered everything and Finn nothing, and
     // both get the operator's page.
@@ -316,14 +328,10 @@ TEST_F(WebJourney, AWebPagePostedUnchangedThroughABrowserChangesNoStoredAnswer)
 TEST_F(WebJourney, AStrangersPostsThroughTheRelayMailTheAddressTheyNameOnceAtMost)
 {
     const CTempHome& home = m_home;
-    const std::string root = home / "www";
-    std::filesystem::create_directories(root + "/cgi-bin");
-    std::filesystem::copy_file(QUORIN_RELAY_PATH, root + "/cgi-bin/quorin-relay");
-    const std::string relaySettings = home / "relay.conf";
-    CWebServer web(root, {"QUORIN_RELAY_CONFIG=" + relaySettings, "PATH=/usr/bin:/bin"}, home / "httpd.log");
-    CPopServer pop(home / "pop", {});
-    CSmtpServer smtp(home / "smtp", {});
-    WriteRelaySite(root, relaySettings, web, smtp);
+    CRelaySite site(home);
+    CWebServer& web = site.web;
+    CPopServer& pop = site.pop;
+    CSmtpServer& smtp = site.smtp;
     auto survey = std::make_unique<CSurvey>(home, web, pop, smtp);
     CPrefsVerification& verification = survey->Doc().m_prefs.m_verification;
     verification.m_bUseDefault = false;
